@@ -1,0 +1,6 @@
+#include "engine/EngineFactory.h"
+
+EngineFactory MapEngineFactory(const QString&)
+{
+    return [](QWidget*) { return EngineControl{}; };
+}

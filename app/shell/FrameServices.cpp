@@ -1,0 +1,15 @@
+#include "shell/FrameServices.h"
+
+namespace {
+FrameServices* g_frame = nullptr;
+}
+
+FrameServices* Frame()
+{
+    return g_frame;
+}
+
+void SetFrame(FrameServices* frame)
+{
+    g_frame = frame;
+}

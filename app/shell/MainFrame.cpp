@@ -1,0 +1,336 @@
+#include "shell/MainFrame.h"
+
+#include "shell/AboutDialog.h"
+#include "shell/CommandIds.h"
+#include "shell/MainMenu.h"
+#include "shell/OrvixView.h"
+#include "shell/PageDirectory.h"
+#include "shell/PrivateMessage.h"
+#include "shell/SidePanelPages.h"
+#include "shell/ToolbarIcons.h"
+#include "widgets/LedClock.h"
+#include "widgets/Notifier.h"
+#include "widgets/Rollup.h"
+#include "widgets/UserPrompts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+constexpr int kSidePanelWidth = 280;
+constexpr int kMapOperationsHeight = 580;
+constexpr int kStatusInfoHeight = 435;
+constexpr int kToolbarIdleUpdateMs = 250;
+constexpr int kSheetsReloadDelayMs = 1000;
+
+const char* const kMakerCaption = "中国 · 北京 · www.orvix.example";
+const char* const kMakerAddress = "http://www.orvix.example/";
+
+QIcon ProgramIcon()
+{
+    return ToolbarIcon(cmd::StartNavigation);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidget* parent)
+    : QMainWindow(parent), programFolder_(std::move(programFolder)), commands_(this)
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    setWindowIcon(ProgramIcon());
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    view_ = new COrvixView(programFolder_, std::move(engineFactory), this);
+    setCentralWidget(view_);
+
+    RegisterFrameCommands();
+    CreateToolbars();
+    CreateStatusBar();
+    CreateTrayIcon();
+    CreateMenu();
+    CreateSidePanel();
+    SetFrame(this);
+    SetPromptParent(this);
+
+    // The map-sheet page loads its catalogue once the frame is up.
+    QTimer::singleShot(kSheetsReloadDelayMs, this, [] {
+        SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_RELOAD);
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    StopGps();
+    if (Frame() == this)
+        SetFrame(nullptr);
+    delete fullScreenToolbar.data();
+    delete playbackToolbar.data();
+}
+
+void CMainFrame::RegisterFrameCommands()
+{
+    commands_.SetHandler(cmd::FullScreen, [this] { ToggleFullScreen(); });
+    commands_.SetHandler(cmd::MapUpdate, [] {
+        SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK);
+    });
+    commands_.SetHandler(cmd::About, [this] {
+        AboutDialog about(this);
+        about.exec();
+    });
+    commands_.SetHandler(cmd::Exit, [this] {
+        closingDirectly_ = true;
+        close();
+    });
+}
+
+void CMainFrame::CreateMenu()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* top = nullptr;
+    QMenu* current = nullptr;
+    for (const MainMenuEntry& entry : MainMenuTable()) {
+        const QString caption = QString::fromUtf8(entry.caption);
+        switch (entry.kind) {
+        case MainMenuEntry::Kind::Menu:
+            top = bar->addMenu(caption);
+            current = top;
+            commands_.UpdateOnShow(top);
+            break;
+        case MainMenuEntry::Kind::Submenu:
+            current = top->addMenu(caption);
+            commands_.UpdateOnShow(current);
+            break;
+        case MainMenuEntry::Kind::SubmenuEnd:
+            current = top;
+            break;
+        case MainMenuEntry::Kind::Item: {
+            QAction* action = commands_.Action(entry.command, caption);
+            action->setText(caption);
+            current->addAction(action);
+            break;
+        }
+        case MainMenuEntry::Kind::Separator:
+            current->addSeparator();
+            break;
+        }
+    }
+    // Items of commands nobody handles are disabled before any menu opens.
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        commands_.UpdateMenu(menu);
+}
+
+void CMainFrame::CreateToolbars()
+{
+    mainToolbar_ = new QToolBar(QStringLiteral("工具栏"), this);
+    mainToolbar_->setObjectName(QStringLiteral("mainToolbar"));
+    mainToolbar_->setIconSize(QSize(32, 32));
+    mainToolbar_->setMovable(true);
+    for (int id : MainToolbarCommands()) {
+        if (id == 0) {
+            mainToolbar_->addSeparator();
+            continue;
+        }
+        // The toolbar shares the menu's action where the command is the same.
+        QAction* action = commands_.Action(id, QString::fromUtf8(ToolbarToolTip(id)));
+        action->setIcon(ToolbarIcon(id));
+        action->setToolTip(QString::fromUtf8(ToolbarToolTip(id)));
+        mainToolbar_->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, mainToolbar_);
+
+    clockBand_ = new QToolBar(QStringLiteral("时钟"), this);
+    clockBand_->setObjectName(QStringLiteral("clockBand"));
+    clockBand_->setMovable(false);
+    clock_ = new LedClock(clockBand_);
+    clock_->setFixedWidth(kSidePanelWidth - 5);
+    clockBand_->addWidget(clock_);
+    addToolBar(Qt::TopToolBarArea, clockBand_);
+
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] {
+        commands_.UpdateActions(mainToolbar_->actions());
+        if (playbackToolbar)
+            commands_.UpdateActions(playbackToolbar->actions());
+    });
+    idle->start(kToolbarIdleUpdateMs);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    const char* const texts[3] = {"Orvix2009", kMakerCaption, kMakerAddress};
+    for (int pane = 0; pane < 3; ++pane) {
+        statusPanes_[pane] = new QLabel(QString::fromUtf8(texts[pane]), this);
+        statusBar()->addWidget(statusPanes_[pane]);
+    }
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Each pane is half as wide as the client area; the bar clips the rest.
+    for (QLabel* pane : statusPanes_)
+        pane->setFixedWidth(width() / 2);
+}
+
+void CMainFrame::CreateTrayIcon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    trayIcon_ = new QSystemTrayIcon(ProgramIcon(), this);
+    trayIcon_->setToolTip(QStringLiteral("Orvix2009"));
+    trayIcon_->show();
+}
+
+void CMainFrame::CreateSidePanel()
+{
+    mapOperationsBar = new QDockWidget(QStringLiteral("地图操作"), this);
+    mapOperationsBar->setObjectName(QStringLiteral("mapOperationsBar"));
+    statusInfoBar = new QDockWidget(QStringLiteral("状态信息"), this);
+    statusInfoBar->setObjectName(QStringLiteral("statusInfoBar"));
+    for (QDockWidget* bar : {mapOperationsBar, statusInfoBar}) {
+        bar->setAllowedAreas(Qt::AllDockWidgetAreas);
+        bar->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    }
+
+    pageTabs = new QTabWidget(mapOperationsBar);
+    pageTabs->setObjectName(QStringLiteral("pageTabs"));
+    pageTabs->setUsesScrollButtons(true);
+    for (const SidePanelPage& page : MapOperationsPages(programFolder_)) {
+        QWidget* widget = page.create(pageTabs);
+        widget->setObjectName(QString::fromLatin1(page.className));
+        pageTabs->addTab(widget, QString::fromUtf8(page.label));
+    }
+    mapOperationsBar->setWidget(pageTabs);
+
+    infoRollup = new Rollup(statusInfoBar);
+    infoRollup->setObjectName(QStringLiteral("infoRollup"));
+    for (const SidePanelPage& page : StatusInfoPages(programFolder_)) {
+        QWidget* widget = page.create(infoRollup);
+        widget->setObjectName(QString::fromLatin1(page.className));
+        infoRollup->AddPage(QString::fromUtf8(page.label), widget);
+    }
+    statusInfoBar->setWidget(infoRollup);
+
+    addDockWidget(Qt::LeftDockWidgetArea, mapOperationsBar);
+    splitDockWidget(mapOperationsBar, statusInfoBar, Qt::Vertical);
+    resizeDocks({mapOperationsBar, statusInfoBar}, {kSidePanelWidth, kSidePanelWidth},
+                Qt::Horizontal);
+    resizeDocks({mapOperationsBar, statusInfoBar}, {kMapOperationsHeight, kStatusInfoHeight},
+                Qt::Vertical);
+}
+
+QToolBar* CMainFrame::CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
+                                            const QPoint& position)
+{
+    auto* toolbar = new QToolBar(title, nullptr);
+    toolbar->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    toolbar->setWindowTitle(title);
+    toolbar->setIconSize(QSize(32, 32));
+    for (int id : commands) {
+        QAction* action = commands_.Action(id, QString::fromUtf8(ToolbarToolTip(id)));
+        action->setIcon(ToolbarIcon(id));
+        toolbar->addAction(action);
+    }
+    commands_.UpdateActions(toolbar->actions());
+    toolbar->move(position);
+    toolbar->show();
+    return toolbar;
+}
+
+void CMainFrame::ToggleFullScreen()
+{
+    if (fullScreen) {
+        RestoreFromFullScreen();
+        return;
+    }
+    toolbarWasVisible = mainToolbar_->isVisible();
+    statusBarWasVisible = statusBar()->isVisible();
+    rebarWasVisible = clockBand_->isVisible();
+    mainToolbar_->hide();
+    statusBar()->hide();
+    clockBand_->hide();
+    mapOperationsBar->hide();
+    statusInfoBar->hide();
+
+    fullScreenToolbar = CreateFloatingToolbar(QStringLiteral("全屏"), {cmd::FullScreen}, {30, 20});
+
+    savedRect = geometry();
+    savedMenu = menuWidget();
+    savedMenu->hide();
+    showFullScreen();
+    fullScreen = true;
+}
+
+void CMainFrame::RestoreFromFullScreen()
+{
+    savedMenu->show();
+    delete fullScreenToolbar.data();
+    showNormal();
+    mainToolbar_->setVisible(toolbarWasVisible);
+    statusBar()->setVisible(statusBarWasVisible);
+    clockBand_->setVisible(rebarWasVisible);
+    mapOperationsBar->show();
+    statusInfoBar->show();
+    setGeometry(savedRect);
+    fullScreen = false;
+}
+
+void CMainFrame::ShowNotifier(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    auto* notice = new Notifier(CutNoticeText(text), programFolder_ + QStringLiteral("MSGBKG.bmp"),
+                                lastNotifier.data());
+    lastNotifier = notice;
+}
+
+void CMainFrame::ShowPlaybackToolbar()
+{
+    if (playbackToolbar) {
+        playbackToolbar->show();
+        return;
+    }
+    playbackToolbar = CreateFloatingToolbar(
+        QStringLiteral("回放"),
+        {cmd::PlaybackPlay, cmd::PlaybackPause, cmd::PlaybackStop, cmd::PlaybackClear},
+        {100, 150});
+}
+
+void CMainFrame::HidePlaybackToolbar()
+{
+    if (playbackToolbar)
+        playbackToolbar->hide();
+}
+
+bool CMainFrame::IsGpsConnected() const
+{
+    return false;
+}
+
+void CMainFrame::CurrentFixPosition(double& longitude, double& latitude) const
+{
+    longitude = 0.0;
+    latitude = 0.0;
+}
+
+void CMainFrame::StopGps() {}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!closingDirectly_) {
+        StopGps();
+        if (fullScreen)
+            RestoreFromFullScreen();
+    }
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,50 @@
+#include "shell/SidePanelPages.h"
+
+#include "shell/ShowProducts.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// A page whose module has not landed yet: its label on an empty page.
+QWidget* EmptyPage(QWidget* parent, const char* label)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QString::fromUtf8(label), page), 0, Qt::AlignTop);
+    return page;
+}
+
+SidePanelPage Pending(const char* label, int dialogId, const char* className)
+{
+    return {label, dialogId, className,
+            [label](QWidget* parent) { return EmptyPage(parent, label); }};
+}
+
+} // namespace
+
+std::vector<SidePanelPage> MapOperationsPages(const QString&)
+{
+    return {
+        Pending("地图", 214, "CMapSelectDlg"),
+        Pending("首字母查询", 215, "CQuickQueryDlg"),
+        Pending("分类查询", 216, "CClassQuery"),
+        Pending("关键字查询", 217, "CKeyWordQueryDlg"),
+        Pending("邻域查询", 218, "CScopeQueryDlg"),
+        Pending("地址簿", 220, "CDirectoryDlg"),
+        Pending("历史航迹", 221, "CTrochiodDlg"),
+        Pending("历史规划路径", 248, "CProgrammRouteDlg"),
+        Pending("历史航线", 249, "CLaneDlg"),
+    };
+}
+
+std::vector<SidePanelPage> StatusInfoPages(const QString& programFolder)
+{
+    return {
+        {"关于", 257, "CShowProducts",
+         [programFolder](QWidget* parent) { return new CShowProducts(programFolder, parent); }},
+        Pending("GPS", 263, "CUI_GlobalPositionSystemStateDlg"),
+        Pending("星位图", 240, "CGPSHoroscopeDlg"),
+    };
+}

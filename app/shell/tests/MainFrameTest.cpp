@@ -1,0 +1,173 @@
+#include "engine/EngineHandle.h"
+#include "engine/testing/RecordingKeldaMap.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/MainMenu.h"
+#include "shell/OrvixView.h"
+#include "widgets/Rollup.h"
+#include "widgets/testing/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = std::make_unique<CMainFrame>(dir.path() + '/', [this](QWidget* parent) {
+            return EngineControl{new QWidget(parent), &engine};
+        });
+        frame->resize(1200, 800);
+        frame->show();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    RecordingKeldaMap engine;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// Flattens the menu bar the way the table lists it.
+void CollectMenu(const QMenu* menu, CommandTable& table, std::vector<MainMenuEntry>& out,
+                 std::vector<QString>& captions, std::vector<bool>& enabled)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            out.push_back({MainMenuEntry::Kind::Separator, "", 0});
+            captions.emplace_back();
+            enabled.push_back(false);
+        } else if (action->menu()) {
+            out.push_back({MainMenuEntry::Kind::Submenu, "", 0});
+            captions.push_back(action->text());
+            enabled.push_back(true);
+            CollectMenu(action->menu(), table, out, captions, enabled);
+            out.push_back({MainMenuEntry::Kind::SubmenuEnd, "", 0});
+            captions.emplace_back();
+            enabled.push_back(false);
+        } else {
+            out.push_back({MainMenuEntry::Kind::Item, "", CommandTable::CommandOf(action)});
+            captions.push_back(action->text());
+            enabled.push_back(action->isEnabled());
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(MainFrameTest, MenuBarFollowsTheMenuTable)
+{
+    std::vector<MainMenuEntry> built;
+    std::vector<QString> captions;
+    std::vector<bool> enabled;
+    for (QAction* top : frame->menuBar()->actions()) {
+        built.push_back({MainMenuEntry::Kind::Menu, "", 0});
+        captions.push_back(top->text());
+        enabled.push_back(true);
+        CollectMenu(top->menu(), frame->Commands(), built, captions, enabled);
+    }
+    const std::vector<MainMenuEntry>& table = MainMenuTable();
+    ASSERT_EQ(built.size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(built[i].kind, table[i].kind) << i;
+        EXPECT_EQ(built[i].command, table[i].command) << i;
+        EXPECT_EQ(captions[i], QString::fromUtf8(table[i].caption)) << i;
+        if (table[i].kind == MainMenuEntry::Kind::Item) {
+            EXPECT_EQ(enabled[i], frame->Commands().HasHandler(table[i].command)) << i;
+        }
+    }
+    EXPECT_FALSE(frame->Commands().State(cmd::PasswordSettings).enabled);
+    EXPECT_TRUE(frame->Commands().State(cmd::FullScreen).enabled);
+}
+
+TEST_F(MainFrameTest, SidePanelHoldsThePagesInOrder)
+{
+    QTabWidget* tabs = frame->PageTabs();
+    const QStringList labels = {"地图",   "首字母查询", "分类查询",     "关键字查询", "邻域查询",
+                                "地址簿", "历史航迹",   "历史规划路径", "历史航线"};
+    ASSERT_EQ(tabs->count(), labels.size());
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_EQ(tabs->tabText(i), labels[i]);
+    EXPECT_EQ(tabs->widget(8)->objectName(), QString("CLaneDlg"));
+    Rollup* rollup = frame->InfoRollup();
+    ASSERT_EQ(rollup->PageCount(), 3);
+    EXPECT_EQ(rollup->PageLabel(0), QString("关于"));
+    EXPECT_EQ(rollup->PageLabel(2), QString("星位图"));
+    EXPECT_EQ(frame->MapOperationsBar()->windowTitle(), QString("地图操作"));
+    EXPECT_EQ(frame->StatusInfoBar()->windowTitle(), QString("状态信息"));
+    EXPECT_EQ(frame->dockWidgetArea(frame->StatusInfoBar()), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(MainFrameTest, ViewCreatesTheEngineAndPublishesIt)
+{
+    EXPECT_EQ(GetEngine(), &engine);
+    EXPECT_EQ(engine.Trace({"SetVehicleBitmap", "ShowVehicle", "Speak"}),
+              QStringList({QString("SetVehicleBitmap(\"%1/Arrow.bmp\")").arg(dir.path()),
+                           "ShowVehicle(1)", "Speak(\"欢迎使用导航控件!\", 0)"}));
+    frame->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(engine.CallCount("SetVehicleBitmap"), 1) << "created once";
+}
+
+TEST_F(MainFrameTest, TwoFullScreenTogglesRestoreWindowMenuAndVisibleBars)
+{
+    frame->showNormal();
+    frame->setGeometry(100, 80, 1000, 700);
+    frame->statusBar()->hide();
+    QApplication::processEvents();
+    const QRect before = frame->geometry();
+
+    frame->ToggleFullScreen();
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_FALSE(frame->menuWidget()->isVisible());
+    EXPECT_FALSE(frame->MainToolbar()->isVisible());
+    EXPECT_FALSE(frame->MapOperationsBar()->isVisible());
+    ASSERT_NE(frame->FullScreenToolbar(), nullptr);
+
+    frame->ToggleFullScreen();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_EQ(frame->geometry(), before);
+    EXPECT_TRUE(frame->menuWidget()->isVisible());
+    EXPECT_TRUE(frame->MainToolbar()->isVisible());
+    EXPECT_TRUE(frame->ClockBand()->isVisible());
+    EXPECT_FALSE(frame->statusBar()->isVisible()) << "only bars that were visible come back";
+    EXPECT_TRUE(frame->MapOperationsBar()->isVisible());
+    EXPECT_TRUE(frame->StatusInfoBar()->isVisible());
+    EXPECT_EQ(frame->FullScreenToolbar(), nullptr);
+}
+
+TEST_F(MainFrameTest, ClosingInFullScreenRestoresFirst)
+{
+    frame->ToggleFullScreen();
+    frame->close();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_FALSE(frame->menuWidget()->isHidden());
+}
+
+TEST_F(MainFrameTest, PlaybackToolbarIsCreatedOnceAndKept)
+{
+    EXPECT_EQ(frame->PlaybackToolbar(), nullptr);
+    frame->ShowPlaybackToolbar();
+    QToolBar* toolbar = frame->PlaybackToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    frame->HidePlaybackToolbar();
+    EXPECT_FALSE(toolbar->isVisible());
+    frame->ShowPlaybackToolbar();
+    EXPECT_EQ(frame->PlaybackToolbar(), toolbar);
+    EXPECT_TRUE(toolbar->isVisible());
+    QStringList ids;
+    for (QAction* a : toolbar->actions())
+        ids << QString::number(CommandTable::CommandOf(a));
+    EXPECT_EQ(ids, QStringList({"32901", "108", "109", "32859"}));
+}

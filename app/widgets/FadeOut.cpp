@@ -1,0 +1,23 @@
+#include "widgets/FadeOut.h"
+
+#include <QDialog>
+#include <QPropertyAnimation>
+
+void FadeOutAndClose(QDialog* dialog, int milliseconds, int result)
+{
+    if (!dialog || dialog->property("orvixFading").toBool())
+        return;
+    dialog->setProperty("orvixFading", true);
+    dialog->setEnabled(false);
+    auto* animation = new QPropertyAnimation(dialog, "windowOpacity", dialog);
+    animation->setDuration(milliseconds);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    QObject::connect(animation, &QPropertyAnimation::finished, dialog, [dialog, result] {
+        dialog->setProperty("orvixFading", false);
+        dialog->setEnabled(true);
+        dialog->setWindowOpacity(1.0);
+        dialog->done(result);
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QDialog;
+
+// Fades a modal dialog out from full opacity over `milliseconds`, then ends it
+// with `result`. The dialog stays responsive to nothing else meanwhile; a
+// second call while fading is ignored.
+void FadeOutAndClose(QDialog* dialog, int milliseconds, int result);
+
+// The program's fade times: the About box and the other modal dialogs.
+constexpr int kAboutFadeMs = 500;
+constexpr int kDialogFadeMs = 1000;
