@@ -50,7 +50,7 @@ CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidg
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(ProgramIcon());
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    view_ = new COrvixView(programFolder_, std::move(engineFactory), this);
+    view_ = new COrvixView(programFolder_, std::move(engineFactory), commands_, this);
     setCentralWidget(view_);
 
     RegisterFrameCommands();

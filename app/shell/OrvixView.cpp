@@ -7,8 +7,10 @@
 
 #include <QResizeEvent>
 
-COrvixView::COrvixView(QString programFolder, EngineFactory factory, QWidget* parent)
-    : QWidget(parent), programFolder_(std::move(programFolder)), factory_(std::move(factory))
+COrvixView::COrvixView(QString programFolder, EngineFactory factory, CommandTable& commands,
+                       QWidget* parent)
+    : QWidget(parent), programFolder_(std::move(programFolder)), factory_(std::move(factory)),
+      commands_(commands)
 {
     setFocusPolicy(Qt::StrongFocus);
     PublishPage(PageRole::MapView, this);

@@ -2,6 +2,8 @@
 
 #include "engine/EngineFactory.h"
 
+class CommandTable;
+
 #include <QPoint>
 #include <QWidget>
 
@@ -27,7 +29,8 @@ class COrvixView : public QWidget
 public:
     static constexpr int kEngineControlId = 10111;
 
-    COrvixView(QString programFolder, EngineFactory factory, QWidget* parent = nullptr);
+    COrvixView(QString programFolder, EngineFactory factory, CommandTable& commands,
+               QWidget* parent = nullptr);
     ~COrvixView() override;
 
     CKeldaMap* Engine() const { return engine_; }
@@ -62,6 +65,7 @@ private:
 
     QString programFolder_;
     EngineFactory factory_;
+    CommandTable& commands_;
     QWidget* engineWidget_ = nullptr;
     CKeldaMap* engine_ = nullptr;
     bool engineCreated = false;
