@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QObject>
-
+#include <QSet>
 #include <functional>
 
 class QAction;

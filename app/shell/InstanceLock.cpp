@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

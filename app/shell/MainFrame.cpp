@@ -63,9 +63,8 @@ CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidg
     SetPromptParent(this);
 
     // The map-sheet page loads its catalogue once the frame is up.
-    QTimer::singleShot(kSheetsReloadDelayMs, this, [] {
-        SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_RELOAD);
-    });
+    QTimer::singleShot(kSheetsReloadDelayMs, this,
+                       [] { SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_RELOAD); });
 }
 
 CMainFrame::~CMainFrame()
@@ -80,9 +79,8 @@ CMainFrame::~CMainFrame()
 void CMainFrame::RegisterFrameCommands()
 {
     commands_.SetHandler(cmd::FullScreen, [this] { ToggleFullScreen(); });
-    commands_.SetHandler(cmd::MapUpdate, [] {
-        SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK);
-    });
+    commands_.SetHandler(
+        cmd::MapUpdate, [] { SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK); });
     commands_.SetHandler(cmd::About, [this] {
         AboutDialog about(this);
         about.exec();
@@ -302,8 +300,7 @@ void CMainFrame::ShowPlaybackToolbar()
     }
     playbackToolbar = CreateFloatingToolbar(
         QStringLiteral("回放"),
-        {cmd::PlaybackPlay, cmd::PlaybackPause, cmd::PlaybackStop, cmd::PlaybackClear},
-        {100, 150});
+        {cmd::PlaybackPlay, cmd::PlaybackPause, cmd::PlaybackStop, cmd::PlaybackClear}, {100, 150});
 }
 
 void CMainFrame::HidePlaybackToolbar()

@@ -3,11 +3,10 @@
 #include "engine/EngineFactory.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameServices.h"
+#include "widgets/Notifier.h"
 
 #include <QMainWindow>
 #include <QPointer>
-
-#include "widgets/Notifier.h"
 #include <QToolBar>
 
 class COrvixView;

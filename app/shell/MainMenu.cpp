@@ -96,11 +96,26 @@ const std::vector<MainMenuEntry>& MainMenuTable()
 const std::vector<int>& MainToolbarCommands()
 {
     static const std::vector<int> commands = {
-        cmd::StartNavigation,   cmd::SimulatedNavigation, 0, cmd::OneKeyNavigation, 0,
-        cmd::ToolbarDay,        cmd::ToolbarNight,        cmd::ToolbarNorthUp,
-        cmd::ToolbarHeadingUp,  cmd::ToolbarBirdsEye,     0, cmd::LayerControl,     0,
-        cmd::CoordinateMeasure, cmd::DistanceMeasure,     0, cmd::MapUpdate,        cmd::FullScreen,
-        cmd::About,             cmd::Exit,
+        cmd::StartNavigation,
+        cmd::SimulatedNavigation,
+        0,
+        cmd::OneKeyNavigation,
+        0,
+        cmd::ToolbarDay,
+        cmd::ToolbarNight,
+        cmd::ToolbarNorthUp,
+        cmd::ToolbarHeadingUp,
+        cmd::ToolbarBirdsEye,
+        0,
+        cmd::LayerControl,
+        0,
+        cmd::CoordinateMeasure,
+        cmd::DistanceMeasure,
+        0,
+        cmd::MapUpdate,
+        cmd::FullScreen,
+        cmd::About,
+        cmd::Exit,
     };
     return commands;
 }

@@ -6,7 +6,14 @@
 // items, an item or a separator.
 struct MainMenuEntry
 {
-    enum class Kind { Menu, Submenu, SubmenuEnd, Item, Separator };
+    enum class Kind
+    {
+        Menu,
+        Submenu,
+        SubmenuEnd,
+        Item,
+        Separator
+    };
     Kind kind;
     const char* caption; // UTF-8; empty for separators and submenu ends
     int command;         // 0 unless an item

@@ -9,8 +9,8 @@
 
 COrvixApp::COrvixApp(QApplication& app, QString programFolder, EngineFactory engineFactory,
                      QString lockFolder)
-    : app_(app), programFolder_(std::move(programFolder)),
-      engineFactory_(std::move(engineFactory)), instanceLock_(lockFolder)
+    : app_(app), programFolder_(std::move(programFolder)), engineFactory_(std::move(engineFactory)),
+      instanceLock_(lockFolder)
 {
 }
 

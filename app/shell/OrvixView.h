@@ -6,7 +6,6 @@ class CommandTable;
 
 #include <QPoint>
 #include <QWidget>
-
 #include <vector>
 
 class CKeldaMap;

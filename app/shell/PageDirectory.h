@@ -4,7 +4,8 @@ class QObject;
 
 // Pages that others address by private message publish themselves here when
 // they are created; a destroyed page is found no more.
-enum class PageRole {
+enum class PageRole
+{
     MapSheets,
     InitialsSearch,
     CategorySearch,

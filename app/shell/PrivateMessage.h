@@ -7,7 +7,8 @@ class QObject;
 
 // The program's private window messages. Each is a QEvent whose type is the
 // message value; all values lie above QEvent::User.
-enum PrivateMessageId : int {
+enum PrivateMessageId : int
+{
     WM_GPS_SATELLITES = 0x41E,
     WM_GPS_FIX = 0x41F,
     WM_ROUTELINE_LOAD = 0x422,
@@ -24,7 +25,8 @@ enum PrivateMessageId : int {
     WM_SHEETS_CHECK = 0x42D,
     WM_MAP_SHEET_SHOWN = 0x42E,
 };
-static_assert(static_cast<int>(WM_GPS_SATELLITES) > static_cast<int>(QEvent::User), "private messages must be user event types");
+static_assert(static_cast<int>(WM_GPS_SATELLITES) > static_cast<int>(QEvent::User),
+              "private messages must be user event types");
 
 class PrivateMessage : public QEvent
 {

@@ -32,8 +32,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    enum class Phase { Growing, Staying, Shrinking, Gone };
-    enum class Edge { Bottom, Top, Left, Right };
+    enum class Phase
+    {
+        Growing,
+        Staying,
+        Shrinking,
+        Gone
+    };
+    enum class Edge
+    {
+        Bottom,
+        Top,
+        Left,
+        Right
+    };
 
     void Step();
     void ApplyExtent();

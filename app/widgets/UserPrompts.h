@@ -9,7 +9,13 @@ class QWidget;
 class UserPrompts
 {
 public:
-    enum class Icon { Information, Exclamation, Warning, Question };
+    enum class Icon
+    {
+        Information,
+        Exclamation,
+        Warning,
+        Question
+    };
 
     virtual ~UserPrompts() = default;
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-
 #include <gtest/gtest.h>
 
 TEST(CommandTable, CommandsWithoutHandlerAreDisabled)

@@ -1,10 +1,10 @@
 #include "shell/InstanceLock.h"
+
 #include "shell/OrvixApp.h"
 #include "widgets/testing/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases)

@@ -1,7 +1,8 @@
+#include "shell/MainFrame.h"
+
 #include "engine/EngineHandle.h"
 #include "engine/testing/RecordingKeldaMap.h"
 #include "shell/CommandIds.h"
-#include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
 #include "shell/OrvixView.h"
 #include "widgets/Rollup.h"
@@ -14,7 +15,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
-
 #include <gtest/gtest.h>
 
 namespace {

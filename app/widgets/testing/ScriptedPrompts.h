@@ -3,7 +3,6 @@
 #include "widgets/UserPrompts.h"
 
 #include <QStringList>
-
 #include <deque>
 #include <optional>
 
@@ -15,9 +14,9 @@ public:
     ScriptedPrompts() { SetPrompts(this); }
     ~ScriptedPrompts() override { SetPrompts(nullptr); }
 
-    QStringList messages;        // texts of the message boxes, in order
-    QStringList nameProposals;   // names the name dialog proposed
-    QStringList questions;       // texts of the yes/no questions
+    QStringList messages;      // texts of the message boxes, in order
+    QStringList nameProposals; // names the name dialog proposed
+    QStringList questions;     // texts of the yes/no questions
     // Answers of the name dialog: a text for OK, nullopt for closing it. Empty
     // script = OK with the proposal.
     std::deque<std::optional<QString>> names;

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <gtest/gtest.h>
 
 TEST(NoticeText, CutsAtFiftyGbkBytes)

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
-
 #include <gtest/gtest.h>
 
 TEST(LedClock, BlanksTheLeadingZeroOfTheHour)
