@@ -7,9 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev
   fonts-wqy-microhei
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libproj-dev
   espeak-ng libespeak-ng-dev
-  unicode-data python3
+  unicode-data python3 curl
   clang libclang-rt-14-dev
 )
 
