@@ -1,5 +1,11 @@
 #include "shell/SidePanelPages.h"
 
+#include "mapupdate/MapSelectDlg.h"
+#include "search/ClassQuery.h"
+#include "search/DirectoryDlg.h"
+#include "search/KeyWordQueryDlg.h"
+#include "search/QuickQueryDlg.h"
+#include "search/ScopeQueryDlg.h"
 #include "shell/ShowProducts.h"
 
 #include <QLabel>
@@ -24,15 +30,16 @@ SidePanelPage Pending(const char* label, int dialogId, const char* className)
 
 } // namespace
 
-std::vector<SidePanelPage> MapOperationsPages(const QString&)
+std::vector<SidePanelPage> MapOperationsPages(const QString& programFolder)
 {
     return {
-        Pending("地图", 214, "CMapSelectDlg"),
-        Pending("首字母查询", 215, "CQuickQueryDlg"),
-        Pending("分类查询", 216, "CClassQuery"),
-        Pending("关键字查询", 217, "CKeyWordQueryDlg"),
-        Pending("邻域查询", 218, "CScopeQueryDlg"),
-        Pending("地址簿", 220, "CDirectoryDlg"),
+        {"地图", 214, "CMapSelectDlg",
+         [programFolder](QWidget* parent) { return new CMapSelectDlg(programFolder, parent); }},
+        {"首字母查询", 215, "CQuickQueryDlg", [](QWidget* parent) { return new CQuickQueryDlg(parent); }},
+        {"分类查询", 216, "CClassQuery", [](QWidget* parent) { return new CClassQuery(parent); }},
+        {"关键字查询", 217, "CKeyWordQueryDlg", [](QWidget* parent) { return new CKeyWordQueryDlg(parent); }},
+        {"邻域查询", 218, "CScopeQueryDlg", [](QWidget* parent) { return new CScopeQueryDlg(parent); }},
+        {"地址簿", 220, "CDirectoryDlg", [](QWidget* parent) { return new CDirectoryDlg(parent); }},
         Pending("历史航迹", 221, "CTrochiodDlg"),
         Pending("历史规划路径", 248, "CProgrammRouteDlg"),
         Pending("历史航线", 249, "CLaneDlg"),

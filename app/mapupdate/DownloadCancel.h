@@ -1,0 +1,24 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+// Lets another thread stop a fetch that may be blocked in connect or receive.
+// The fetching socket registers itself; Cancel shuts it down, which wakes the
+// blocked call at once instead of after the receive time-out.
+class DownloadCancel
+{
+public:
+    void Cancel();
+    bool IsCancelled() const { return m_cancelled.load(); }
+
+    // Called by CHttpSocket around the life of its socket. Attach fails when
+    // the fetch has already been cancelled.
+    bool Attach(int socket);
+    void Detach(int socket);
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_mutex;
+    int m_socket = -1;
+};

@@ -1,0 +1,188 @@
+#include "mapupdate/DownloadMapFile.h"
+
+#include "mapupdate/DownloadProgress.h"
+#include "mapupdate/HttpSocket.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPieceSize = 1024;
+constexpr std::size_t kContentLengthSize = 30;
+
+// A local file name must stay inside the map folder.
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string_view::npos && name.find('\0') == name.npos;
+}
+
+// Content-Length read as a decimal integer; 0 when it is not one.
+long long ParseContentLength(const char* text)
+{
+    std::string_view value(text);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    long long length = 0;
+    const std::from_chars_result parsed =
+        std::from_chars(value.data(), value.data() + value.size(), length);
+    return parsed.ec == std::errc() ? length : 0;
+}
+
+class PartialFile
+{
+public:
+    explicit PartialFile(std::filesystem::path target)
+        : m_target(std::move(target)), m_partial(PartialFilePath(m_target))
+    {
+        m_file = std::fopen(m_partial.c_str(), "wb");
+    }
+    ~PartialFile() { Discard(); }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Write(const char* data, std::size_t size)
+    {
+        return std::fwrite(data, 1, size, m_file) == size;
+    }
+    // Flushes the whole body to disk and puts it in the target's place.
+    bool Commit()
+    {
+        bool ok = std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0;
+        ok = std::fclose(m_file) == 0 && ok;
+        m_file = nullptr;
+        std::error_code error;
+        if (ok)
+            std::filesystem::rename(m_partial, m_target, error);
+        return ok && !error;
+    }
+
+private:
+    void Discard()
+    {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+        m_file = nullptr;
+        std::error_code error;
+        std::filesystem::remove(m_partial, error);
+    }
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_partial;
+    std::FILE* m_file = nullptr;
+};
+
+} // namespace
+
+std::optional<HttpUrl> SplitHttpUrl(std::string_view url)
+{
+    constexpr std::string_view scheme = "http://";
+    if (url.substr(0, scheme.size()) != scheme)
+        return std::nullopt;
+    url.remove_prefix(scheme.size());
+    const std::size_t slash = url.find('/');
+    std::string_view authority = url.substr(0, slash);
+    HttpUrl result;
+    result.objectPath = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
+    const std::size_t colon = authority.find(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view portText = authority.substr(colon + 1);
+        int port = 0;
+        const auto [end, error] =
+            std::from_chars(portText.data(), portText.data() + portText.size(), port);
+        if (error != std::errc() || end != portText.data() + portText.size() || port <= 0 ||
+            port > 65535)
+            return std::nullopt;
+        result.port = port;
+        authority = authority.substr(0, colon);
+    }
+    if (authority.empty())
+        return std::nullopt;
+    result.server = std::string(authority);
+    return result;
+}
+
+std::filesystem::path PartialFilePath(const std::filesystem::path& target)
+{
+    std::filesystem::path partial = target;
+    partial += ".part";
+    return partial;
+}
+
+DownloadResult DownloadMapFile(const MapServer& server, std::string_view serverPath,
+                               std::string_view fileName, const std::filesystem::path& mapFolder,
+                               const DownloadOptions& options)
+{
+    if (!IsPlainFileName(fileName))
+        return DL_FAILED;
+    std::string url = "http://" + server.host;
+    if (server.port != CHttpSocket::kDefaultPort)
+        url += ":" + std::to_string(server.port);
+    url.append("/").append(serverPath).append("/").append(fileName);
+    const std::optional<HttpUrl> target = SplitHttpUrl(url);
+    if (!target)
+        return DL_FAILED;
+
+    CHttpSocket http;
+    http.SetCancel(options.cancel);
+    if (!http.Open() || !http.Connect(target->server.c_str(), target->port))
+        return DL_FAILED;
+    http.BuildGetRequest(target->server, target->objectPath);
+    if (!http.SetReceiveTimeout(options.receiveTimeoutMs) || !http.SendRequest())
+        return DL_FAILED;
+
+    // A header cut off by its buffer would leave header bytes in the body.
+    if (!http.HeaderComplete())
+        return DL_FAILED;
+    const int status = http.GetStatusCode();
+    if (status == 404)
+        return DL_NOT_FOUND;
+    // An error page must never be stored as a map or catalogue file.
+    if (status < 200 || status > 299)
+        return DL_FAILED;
+
+    char lengthText[kContentLengthSize] = {};
+    if (http.GetHeaderValue("Content-Length", lengthText, sizeof lengthText) < 0)
+        return DL_FAILED;
+    const long long contentLength = ParseContentLength(lengthText);
+    if (contentLength <= 0)
+        return DL_FAILED;
+
+    std::error_code error;
+    std::filesystem::create_directories(mapFolder, error);
+    if (error)
+        return DL_FAILED;
+    PartialFile file(mapFolder / std::string(fileName));
+    if (!file.IsOpen())
+        return DL_FAILED;
+
+    DownloadProgress* progress = options.progress;
+    if (progress != nullptr)
+        progress->SetRange(DownloadProgress::kRange);
+
+    char piece[kPieceSize];
+    long long total = 0;
+    while (total < contentLength) {
+        const long long wanted = std::min<long long>(kPieceSize, contentLength - total);
+        const int got = http.Receive(piece, static_cast<int>(wanted));
+        if (got == 0)
+            return DL_SERVER_CLOSED;
+        if (got < 0)
+            return DL_RECEIVE_FAILED;
+        if (!file.Write(piece, static_cast<std::size_t>(got)))
+            return DL_FAILED;
+        total += got;
+        if (progress != nullptr) {
+            const double perMille = static_cast<double>(total) * DownloadProgress::kRange /
+                                    static_cast<double>(contentLength);
+            progress->SetProgress(static_cast<int>(perMille), options.fileIndex);
+        }
+    }
+    http.Close();
+    return file.Commit() ? DL_OK : DL_FAILED;
+}

@@ -1,0 +1,241 @@
+#include "mapupdate/HttpSocket.h"
+
+#include "mapupdate/DownloadCancel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+bool LookUpTcpProtocol(int& protocol)
+{
+    protoent entry{};
+    protoent* found = nullptr;
+    char buffer[1024];
+    if (::getprotobyname_r("tcp", &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr)
+        return false;
+    protocol = found->p_proto;
+    return true;
+}
+
+} // namespace
+
+CHttpSocket::CHttpSocket()
+{
+    std::memset(m_request, 0, sizeof m_request);
+    std::memset(m_header, 0, sizeof m_header);
+}
+
+CHttpSocket::~CHttpSocket()
+{
+    Close();
+}
+
+bool CHttpSocket::Open()
+{
+    if (m_connected)
+        return false;
+    // A socket left from an earlier Open is replaced, not leaked.
+    Close();
+    int protocol = 0;
+    if (!LookUpTcpProtocol(protocol))
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
+    if (fd < 0)
+        return false;
+    if (m_cancel != nullptr && !m_cancel->Attach(fd)) {
+        ::close(fd);
+        return false;
+    }
+    m_socket = fd;
+    return true;
+}
+
+bool CHttpSocket::Connect(const char* host, int port)
+{
+    if (host == nullptr || *host == '\0')
+        return false;
+    if (m_connected)
+        Close();
+    if (m_socket < 0)
+        return false;
+    m_port = port;
+
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* addresses = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &addresses) != 0 || addresses == nullptr)
+        return false;
+    sockaddr_in address{};
+    std::memcpy(&address, addresses->ai_addr, sizeof address);
+    ::freeaddrinfo(addresses);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+
+    int rc = 0;
+    do {
+        rc = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return false;
+    m_connected = true;
+    return true;
+}
+
+std::string_view CHttpSocket::BuildGetRequest(std::string_view host, std::string_view path)
+{
+    std::memset(m_request, 0, sizeof m_request);
+    std::string text;
+    text.reserve(256);
+    text.append("GET ").append(path).append(" HTTP/1.1\r\n");
+    text.append("Host:").append(host).append("\r\n");
+    text.append("Accept:*/*\r\n");
+    text.append("User-Agent:Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n");
+    text.append("Connection:Keep-Alive\r\n");
+    text.append("\r\n");
+    const std::size_t length = std::min(text.size(), sizeof m_request - 1);
+    std::memcpy(m_request, text.data(), length);
+    return {m_request, length};
+}
+
+bool CHttpSocket::SetReceiveTimeout(int milliseconds)
+{
+    if (m_socket < 0 || milliseconds < 0)
+        return false;
+    timeval timeout{};
+    timeout.tv_sec = milliseconds / 1000;
+    timeout.tv_usec = (milliseconds % 1000) * 1000;
+    return ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+}
+
+bool CHttpSocket::SendRequest()
+{
+    if (!m_connected)
+        return false;
+    const char* data = m_request;
+    std::size_t remaining = std::strlen(m_request);
+    while (remaining > 0) {
+        const ssize_t sent = ::send(m_socket, data, remaining, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        remaining -= static_cast<std::size_t>(sent);
+    }
+    ReadHeader();
+    return true;
+}
+
+void CHttpSocket::ReadHeader()
+{
+    if (m_headerRead)
+        return;
+    int stored = 0;
+    while (stored < kBufferSize) {
+        const ssize_t got = ::recv(m_socket, m_header + stored, 1, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        ++stored;
+        if (stored >= 4 && std::string_view(m_header + stored - 4, 4) == kHeaderEnd) {
+            m_headerComplete = true;
+            break;
+        }
+    }
+    m_headerLength = stored;
+    m_headerRead = true;
+}
+
+int CHttpSocket::Receive(char* buffer, int size)
+{
+    if (!m_connected)
+        return 0;
+    if (buffer == nullptr || size <= 0)
+        return -1;
+    ssize_t got = 0;
+    do {
+        got = ::recv(m_socket, buffer, static_cast<std::size_t>(size), 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        Close();
+        return got == 0 ? 0 : -1;
+    }
+    return static_cast<int>(got);
+}
+
+std::string_view CHttpSocket::Header() const
+{
+    if (!m_headerRead)
+        return {};
+    return {m_header, static_cast<std::size_t>(m_headerLength)};
+}
+
+int CHttpSocket::GetStatusCode() const
+{
+    if (!m_headerRead)
+        return -1;
+    // "HTTP/1.1 200 OK": the code is bytes 10 to 12. The buffer is zero-filled,
+    // so a short header reads as code 0.
+    int code = 0;
+    for (int i = 9; i < 12 && i < m_headerLength; ++i) {
+        const char c = m_header[i];
+        if (c < '0' || c > '9')
+            break;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+int CHttpSocket::GetHeaderValue(std::string_view name, char* outText, std::size_t outSize) const
+{
+    const std::string_view header = Header();
+    if (!m_headerRead || name.empty())
+        return -1;
+    const std::size_t at = header.find(name);
+    if (at == std::string_view::npos)
+        return -1;
+    // The server writes ": " between name and value.
+    std::size_t begin = at + name.size() + 2;
+    std::size_t end = begin;
+    if (begin > header.size()) {
+        begin = end = header.size();
+    } else {
+        end = header.find("\r\n", begin);
+        if (end == std::string_view::npos)
+            end = begin;
+    }
+    const std::string_view value = header.substr(begin, end - begin);
+    if (outText != nullptr && outSize > 0) {
+        const std::size_t copied = std::min(value.size(), outSize - 1);
+        std::memcpy(outText, value.data(), copied);
+        outText[copied] = '\0';
+    }
+    return static_cast<int>(value.size());
+}
+
+bool CHttpSocket::Close()
+{
+    bool closed = true;
+    if (m_socket >= 0) {
+        if (m_cancel != nullptr)
+            m_cancel->Detach(m_socket);
+        // POSIX releases the descriptor even when close reports an error, so
+        // the number must never be closed a second time.
+        closed = ::close(m_socket) == 0 || errno == EINTR;
+    }
+    m_socket = -1;
+    m_connected = false;
+    return closed;
+}

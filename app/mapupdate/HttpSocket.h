@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class DownloadCancel;
+
+// A minimal HTTP/1.1 client connection on a blocking TCP socket: one GET per
+// object, the response header read byte by byte so that no body byte is
+// consumed with it, and the body handed out by Receive.
+class CHttpSocket
+{
+public:
+    static constexpr int kBufferSize = 1024;
+    static constexpr int kDefaultPort = 80;
+
+    CHttpSocket();
+    ~CHttpSocket();
+    CHttpSocket(const CHttpSocket&) = delete;
+    CHttpSocket& operator=(const CHttpSocket&) = delete;
+
+    // Stops this connection when the token is cancelled. Set before Open.
+    void SetCancel(DownloadCancel* cancel) { m_cancel = cancel; }
+
+    bool Open();
+    bool Connect(const char* host, int port);
+    // Fills the request buffer; the view stays valid until the next build.
+    std::string_view BuildGetRequest(std::string_view host, std::string_view path);
+    bool SetReceiveTimeout(int milliseconds);
+    bool SendRequest();
+    // Bytes received (> 0), 0 when the peer has closed, -1 on an error or the
+    // receive time-out; on 0 or -1 the connection is closed.
+    int Receive(char* buffer, int size);
+    int GetStatusCode() const;
+    // Copies the value of the first occurrence of name (cut to outSize - 1
+    // characters, NUL-terminated); returns its full length, or -1.
+    int GetHeaderValue(std::string_view name, char* outText, std::size_t outSize) const;
+    bool Close();
+
+    bool IsConnected() const { return m_connected; }
+    int Port() const { return m_port; }
+    std::string_view Request() const { return m_request; }
+    // The header as stored, and whether it ended with its blank line inside
+    // the buffer. A header that did not is not a usable response.
+    std::string_view Header() const;
+    bool HeaderComplete() const { return m_headerComplete; }
+
+private:
+    void ReadHeader();
+
+    int m_socket = -1;
+    int m_port = kDefaultPort;
+    bool m_connected = false;
+    char m_request[kBufferSize];
+    char m_header[kBufferSize];
+    int m_headerLength = -1;
+    bool m_headerRead = false;
+    bool m_headerComplete = false;
+    DownloadCancel* m_cancel = nullptr;
+};

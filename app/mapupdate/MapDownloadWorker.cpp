@@ -1,0 +1,118 @@
+#include "mapupdate/MapDownloadWorker.h"
+
+#include "mapupdate/DownloadCancel.h"
+#include "mapupdate/MapSheetCatalogue.h"
+#include "mapupdate/SheetSyncOperations.h"
+
+#include <array>
+#include <system_error>
+
+namespace {
+
+constexpr std::array<const char*, kSheetFileCount> kFetchExtensions = {".svw", ".tod", ".tot",
+                                                                       ".idx"};
+constexpr std::array<const char*, kSheetFileCount> kImportCleanupExtensions = {".svw", ".idx",
+                                                                               ".tod", ".tot"};
+
+void RemoveQuietly(const std::filesystem::path& file)
+{
+    std::error_code error;
+    std::filesystem::remove(file, error);
+}
+
+} // namespace
+
+std::string SheetFileName(int sheet, int fileIndex)
+{
+    return std::to_string(sheet) + kFetchExtensions.at(static_cast<std::size_t>(fileIndex - 1));
+}
+
+std::string SheetServerPath(int region)
+{
+    return "orvixmap2009/map/" + std::to_string(region);
+}
+
+QString MapDownloadConnectingText()
+{
+    return QStringLiteral("正在下载地图数据...");
+}
+
+QString MapDownloadProgressText(const QString& name, int perMille, int fileIndex)
+{
+    // One pass, so a name holding "%2" is shown as it stands.
+    return QStringLiteral("%1 已完成下载 %2% 地图数据 %3/4")
+        .arg(name, QString::number(perMille / 10), QString::number(fileIndex));
+}
+
+QString MapDownloadSuccessText(const QString& name)
+{
+    return QStringLiteral("待下载的 %1 地图文件成功!").arg(name);
+}
+
+QString MapDownloadFailureText(DownloadResult result, const QString& name)
+{
+    switch (result) {
+    case DL_NOT_FOUND:
+        return QStringLiteral("待下载的 %1 地图文件失败:文件不存在于服务器!").arg(name);
+    case DL_SERVER_CLOSED:
+        return QStringLiteral("待下载的 %1 地图文件失败:服务器已关闭!").arg(name);
+    case DL_RECEIVE_FAILED:
+        return QStringLiteral("待下载的 %1 地图文件失败:接收数据超时!").arg(name);
+    default:
+        return QStringLiteral("待下载的 %1 地图文件失败!").arg(name);
+    }
+}
+
+MapDownloadWorker::MapDownloadWorker(MapServer server, std::filesystem::path programFolder,
+                                     MapDownloadSheet sheet, int receiveTimeoutMs)
+    : m_server(std::move(server)), m_mapFolder(std::move(programFolder) / "map"),
+      m_sheet(std::move(sheet)), m_receiveTimeoutMs(receiveTimeoutMs)
+{
+}
+
+DownloadResult MapDownloadWorker::Run(MapDownloadEvents& events, DownloadCancel* cancel) const
+{
+    const std::string serverPath = SheetServerPath(m_sheet.region);
+    events.WriteStatusLine(MapDownloadConnectingText());
+    for (int index = 1; index <= kSheetFileCount; ++index) {
+        DownloadOptions options;
+        options.progress = &events;
+        options.fileIndex = index;
+        options.receiveTimeoutMs = m_receiveTimeoutMs;
+        options.cancel = cancel;
+        const DownloadResult result = DownloadMapFile(
+            m_server, serverPath, SheetFileName(m_sheet.sheet, index), m_mapFolder, options);
+        const bool cancelled = cancel != nullptr && cancel->IsCancelled();
+        if (result != DL_OK || cancelled) {
+            DeleteFetched(index);
+            if (cancelled)
+                return DL_FAILED;
+            events.WriteStatusLine(MapDownloadFailureText(result, m_sheet.name));
+            events.Failed();
+            return result;
+        }
+        if (index < kSheetFileCount)
+            events.WriteStatusLine(MapDownloadConnectingText());
+    }
+    events.WriteStatusLine(MapDownloadSuccessText(m_sheet.name));
+    events.Done();
+    return DL_OK;
+}
+
+void MapDownloadWorker::DeleteFetched(int lastIndex) const
+{
+    for (int index = 1; index <= lastIndex; ++index)
+        RemoveQuietly(m_mapFolder / SheetFileName(m_sheet.sheet, index));
+}
+
+bool ImportDownloadedSheet(SheetSyncOperations& sheetSync,
+                           const std::filesystem::path& programFolder, int sheet)
+{
+    const std::filesystem::path mapFolder = programFolder / "map";
+    const std::string svw = std::to_string(sheet) + ".svw";
+    sheetSync.SetMapSheetDirectory(ProgramFolderText(programFolder));
+    const bool imported = sheetSync.ImportMapData((mapFolder / svw).string()) != 0;
+    for (const char* extension : kImportCleanupExtensions)
+        RemoveQuietly(mapFolder / (std::to_string(sheet) + extension));
+    return imported;
+}

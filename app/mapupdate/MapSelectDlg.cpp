@@ -1,0 +1,162 @@
+#include "mapupdate/MapSelectDlg.h"
+
+#include "engine/EngineHandle.h"
+#include "engine/KeldaMap.h"
+#include "mapupdate/MapDownloadDlg.h"
+#include "mapupdate/MapServer.h"
+#include "mapupdate/MapTreeDelegate.h"
+#include "mapupdate/MapTreeImages.h"
+#include "mapupdate/SheetSyncAdapter.h"
+#include "search/RegionTable.h"
+#include "shell/FrameServices.h"
+#include "shell/PageDirectory.h"
+#include "shell/PrivateMessage.h"
+
+#include <QIcon>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon CellIcon(int normalCell, int selectedCell)
+{
+    QIcon icon;
+    icon.addPixmap(MapTreeNormalPixmap(normalCell), QIcon::Normal);
+    icon.addPixmap(MapTreeNormalPixmap(selectedCell), QIcon::Selected);
+    return icon;
+}
+
+} // namespace
+
+CMapSelectDlg::CMapSelectDlg(const QString& programFolder, QWidget* parent)
+    : QWidget(parent), m_programFolder(programFolder.toStdString()), m_tree(new QTreeWidget(this)),
+      m_sheetSyncFactory(&MakeSheetSync),
+      m_downloadOpener([this](const MapSheetEntry& entry) { OpenDownloadDialog(entry); }),
+      m_versionCheck(m_programFolder)
+{
+    setObjectName(QStringLiteral("CMapSelectDlg"));
+    m_tree->setObjectName(QStringLiteral("tree%1").arg(kTreeId));
+    m_tree->setHeaderHidden(true);
+    m_tree->setIconSize(QSize(kMapTreeImageSize, kMapTreeImageSize));
+    m_tree->setItemDelegate(new MapTreeDelegate(kStateImageRole, m_tree));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addWidget(m_tree);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { OnTreeDoubleClick(); });
+    PublishPage(PageRole::MapSheets, this);
+}
+
+CMapSelectDlg::~CMapSelectDlg() = default;
+
+void CMapSelectDlg::SetSheetSyncFactory(SheetSyncFactory factory)
+{
+    m_sheetSyncFactory = std::move(factory);
+}
+
+void CMapSelectDlg::SetDownloadOpener(DownloadOpener opener)
+{
+    m_downloadOpener = std::move(opener);
+}
+
+bool CMapSelectDlg::event(QEvent* event)
+{
+    if (const PrivateMessage* message = AsPrivateMessage(event)) {
+        switch (message->Message()) {
+        case WM_SHEETS_RELOAD:
+            ReloadCatalogue();
+            RebuildTree();
+            return true;
+        case WM_SHEETS_CHECK:
+            StartVersionCheck();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void CMapSelectDlg::ReloadCatalogue()
+{
+    const std::unique_ptr<SheetSyncOperations> sheetSync = m_sheetSyncFactory();
+    if (!sheetSync || !m_catalogue.Reload(m_programFolder, *sheetSync))
+        return;
+    if (m_catalogue.DownloadPending()) {
+        if (FrameServices* frame = Frame())
+            frame->ShowNotifier(QStringLiteral("存在可下载的地图!"));
+    }
+}
+
+void CMapSelectDlg::RebuildTree()
+{
+    m_tree->clear();
+    auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("地图")});
+    QFont bold = root->font(0);
+    bold.setBold(true);
+    root->setFont(0, bold);
+    root->setIcon(0, CellIcon(kRootImage, kRootImage));
+
+    const QIcon layers = CellIcon(kLayersImage, kLayersSelectedImage);
+    for (const auto& [region, sheets] : m_catalogue.SheetsByRegion()) {
+        auto* regionItem = new QTreeWidgetItem(root, {RegionTable::DistrictLabel(region)});
+        regionItem->setIcon(0, layers);
+        regionItem->setData(0, kItemDataRole, region);
+        bool anyCurrent = false;
+        for (const auto& [sheet, entry] : sheets) {
+            auto* sheetItem = new QTreeWidgetItem(regionItem, {entry.name});
+            sheetItem->setIcon(0, layers);
+            sheetItem->setData(0, kItemDataRole, sheet);
+            sheetItem->setData(0, kStateImageRole,
+                               entry.current ? kSheetCurrent : kSheetToDownload);
+            anyCurrent = anyCurrent || entry.current;
+        }
+        regionItem->setData(0, kStateImageRole,
+                            anyCurrent ? kRegionSomethingCurrent : kRegionNothingCurrent);
+    }
+    root->setExpanded(true);
+}
+
+void CMapSelectDlg::StartVersionCheck()
+{
+    // A check already under way is left to finish; this one is dropped.
+    m_versionCheck.Start(ReadMapServerSetting(m_programFolder),
+                         [this] { PostPrivateMessage(this, WM_SHEETS_RELOAD); });
+}
+
+void CMapSelectDlg::OnTreeDoubleClick()
+{
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    QTreeWidgetItem* item = selected.isEmpty() ? nullptr : selected.front();
+    // The root and the regions carry no sheet.
+    if (item == nullptr || item->parent() == nullptr || item->childCount() > 0)
+        return;
+    const MapSheetEntry* entry = m_catalogue.FindSheet(item->data(0, kItemDataRole).toInt());
+    if (entry == nullptr)
+        return;
+    if (entry->current) {
+        ShowSheet(entry->sheet);
+        return;
+    }
+    // A copy: a reload while the dialog runs rebuilds the catalogue.
+    const MapSheetEntry chosen = *entry;
+    m_downloadOpener(chosen);
+}
+
+void CMapSelectDlg::ShowSheet(int sheet)
+{
+    CKeldaMap* engine = GetEngine();
+    if (engine == nullptr)
+        return;
+    engine->ShowMapSheet(sheet);
+    for (PageRole role : {PageRole::CategorySearch, PageRole::KeywordSearch,
+                          PageRole::InitialsSearch, PageRole::NearbySearch})
+        SendPrivateMessage(FindPage(role), WM_MAP_SHEET_SHOWN);
+}
+
+void CMapSelectDlg::OpenDownloadDialog(const MapSheetEntry& entry)
+{
+    CMapDownloadDlg dialog(QString::fromStdString(m_programFolder.string()),
+                           {entry.sheet, entry.region, entry.name},
+                           ReadMapServerSetting(m_programFolder), m_sheetSyncFactory, window());
+    dialog.exec();
+}

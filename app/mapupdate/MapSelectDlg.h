@@ -1,0 +1,60 @@
+#pragma once
+
+#include "mapupdate/MapSheetCatalogue.h"
+#include "mapupdate/SheetSyncOperations.h"
+#include "mapupdate/VersionCheck.h"
+
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+
+class QTreeWidget;
+
+// The map-sheet page, first page of the side panel: the catalogue as a tree
+// of regions and sheets. Double-clicking a current sheet moves the map onto
+// it; any other sheet opens the download dialog. Handles WM_SHEETS_RELOAD and
+// WM_SHEETS_CHECK.
+class CMapSelectDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 214;
+    static constexpr int kTreeId = 1133;
+    static constexpr int kMargin = 8;
+    // Item data: the region code or sheet number; and the state image cell.
+    static constexpr int kItemDataRole = Qt::UserRole;
+    static constexpr int kStateImageRole = Qt::UserRole + 1;
+
+    using DownloadOpener = std::function<void(const MapSheetEntry& entry)>;
+
+    explicit CMapSelectDlg(const QString& programFolder, QWidget* parent = nullptr);
+    ~CMapSelectDlg() override;
+
+    // Replace the sheet store and the modal download dialog (tests).
+    void SetSheetSyncFactory(SheetSyncFactory factory);
+    void SetDownloadOpener(DownloadOpener opener);
+
+    QTreeWidget* Tree() const { return m_tree; }
+    const MapSheetCatalogue& Catalogue() const { return m_catalogue; }
+    bool IsVersionCheckRunning() const { return m_versionCheck.IsRunning(); }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ReloadCatalogue();
+    void RebuildTree();
+    void StartVersionCheck();
+    void OnTreeDoubleClick();
+    void ShowSheet(int sheet);
+    void OpenDownloadDialog(const MapSheetEntry& entry);
+
+    std::filesystem::path m_programFolder;
+    QTreeWidget* m_tree;
+    MapSheetCatalogue m_catalogue;
+    SheetSyncFactory m_sheetSyncFactory;
+    DownloadOpener m_downloadOpener;
+    // Last member: its thread is stopped before anything else goes.
+    VersionCheck m_versionCheck;
+};

@@ -1,0 +1,95 @@
+#include "mapupdate/MapSheetCatalogue.h"
+
+#include "mapupdate/SheetSyncOperations.h"
+#include "mapupdate/VersionFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The installed version text read as a decimal number; text that holds none
+// reads as 0, so such a sheet is offered for download.
+long long InstalledVersion(const std::string& text)
+{
+    errno = 0;
+    const long long version = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == ERANGE ? 0 : version;
+}
+
+bool IsCurrent(SheetSyncOperations& sheetSync, const std::filesystem::path& programFolder,
+               int sheet, int serverVersion)
+{
+    long folder = 0;
+    std::string version;
+    if (sheetSync.GetMapSheetBasedDistrict(sheet, folder, version) == 0)
+        return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(InstalledSheetPath(programFolder, folder, sheet), error))
+        return false;
+    return InstalledVersion(version) >= serverVersion;
+}
+
+} // namespace
+
+std::string ProgramFolderText(const std::filesystem::path& programFolder)
+{
+    std::string text = programFolder.string();
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text;
+}
+
+std::filesystem::path InstalledSheetPath(const std::filesystem::path& programFolder, long folder,
+                                         int sheet)
+{
+    return programFolder / "map" / std::to_string(folder) / (std::to_string(sheet) + ".svw");
+}
+
+bool MapSheetCatalogue::Reload(const std::filesystem::path& programFolder,
+                               SheetSyncOperations& sheetSync)
+{
+    sheetSync.SetMapSheetDirectory(ProgramFolderText(programFolder));
+    const auto lines = ReadVersionFile(VersionFilePath(programFolder));
+    if (!lines)
+        return false;
+
+    m_sheetsByRegion.clear();
+    m_regionOfSheet.clear();
+    m_downloadPending = false;
+    for (const VersionFileLine& line : *lines) {
+        // The first line of a sheet wins; later ones cost no library calls.
+        if (m_regionOfSheet.count(line.sheet) != 0)
+            continue;
+        long region = 0;
+        QString name;
+        if (sheetSync.GetMapSheetInformationBasedDistrict(line.sheet, region, name) == 0)
+            continue;
+        if (region < std::numeric_limits<int>::min() || region > std::numeric_limits<int>::max())
+            continue;
+        MapSheetEntry entry;
+        entry.sheet = line.sheet;
+        entry.region = static_cast<int>(region);
+        entry.name = name;
+        entry.serverVersion = line.version;
+        entry.current = IsCurrent(sheetSync, programFolder, line.sheet, line.version);
+        if (!entry.current)
+            m_downloadPending = true;
+        m_sheetsByRegion[entry.region].emplace(entry.sheet, entry);
+        m_regionOfSheet.emplace(entry.sheet, entry.region);
+    }
+    return true;
+}
+
+const MapSheetEntry* MapSheetCatalogue::FindSheet(int sheet) const
+{
+    const auto region = m_regionOfSheet.find(sheet);
+    if (region == m_regionOfSheet.end())
+        return nullptr;
+    const auto sheets = m_sheetsByRegion.find(region->second);
+    if (sheets == m_sheetsByRegion.end())
+        return nullptr;
+    const auto entry = sheets->second.find(sheet);
+    return entry == sheets->second.end() ? nullptr : &entry->second;
+}

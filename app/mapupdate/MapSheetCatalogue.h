@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <map>
+#include <string>
+
+class SheetSyncOperations;
+
+struct MapSheetEntry
+{
+    int sheet = 0;
+    int region = 0;
+    QString name;
+    bool current = false; // installed and not older than the server's version
+    int serverVersion = 0;
+};
+
+// The program folder as the sheet library takes it: ending in a separator.
+std::string ProgramFolderText(const std::filesystem::path& programFolder);
+
+// Where an installed sheet's main file lies: map/<folder>/<sheet>.svw.
+std::filesystem::path InstalledSheetPath(const std::filesystem::path& programFolder, long folder,
+                                         int sheet);
+
+// The sheets of the local version file that the sheet library knows, by
+// region, each marked current or to download.
+class MapSheetCatalogue
+{
+public:
+    using SheetMap = std::map<int, MapSheetEntry>;
+    using RegionMap = std::map<int, SheetMap>;
+
+    // Rebuilds both maps from "map/version.conf". Fails, keeping the
+    // previous catalogue, when that file cannot be read.
+    bool Reload(const std::filesystem::path& programFolder, SheetSyncOperations& sheetSync);
+
+    const RegionMap& SheetsByRegion() const { return m_sheetsByRegion; }
+    const std::map<int, int>& RegionOfSheet() const { return m_regionOfSheet; }
+    // Whether the last successful reload found a sheet to download.
+    bool DownloadPending() const { return m_downloadPending; }
+    const MapSheetEntry* FindSheet(int sheet) const;
+
+private:
+    RegionMap m_sheetsByRegion;
+    std::map<int, int> m_regionOfSheet;
+    bool m_downloadPending = false;
+};

@@ -1,0 +1,48 @@
+#include "mapupdate/VersionCheck.h"
+
+#include "mapupdate/DownloadResult.h"
+
+#include <utility>
+
+VersionCheck::VersionCheck(std::filesystem::path programFolder, int receiveTimeoutMs)
+    : m_programFolder(std::move(programFolder)), m_receiveTimeoutMs(receiveTimeoutMs)
+{
+}
+
+VersionCheck::~VersionCheck()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_cancel)
+        m_cancel->Cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetched)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_running)
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_cancel = std::make_unique<DownloadCancel>();
+    m_running = true;
+    DownloadOptions options;
+    options.receiveTimeoutMs = m_receiveTimeoutMs;
+    options.cancel = m_cancel.get();
+    m_thread = std::thread([this, server, options, onFetched = std::move(onFetched)] {
+        const DownloadResult result =
+            DownloadMapFile(server, kServerPath, kFileName, m_programFolder / "map", options);
+        if (result == DL_OK && !options.cancel->IsCancelled() && onFetched)
+            onFetched();
+        m_running = false;
+    });
+    return true;
+}
+
+void VersionCheck::Wait()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_thread.joinable())
+        m_thread.join();
+}

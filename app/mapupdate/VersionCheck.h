@@ -1,0 +1,43 @@
+#pragma once
+
+#include "mapupdate/DownloadCancel.h"
+#include "mapupdate/DownloadMapFile.h"
+#include "mapupdate/MapServer.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Fetches the server's version file into map/version.conf on a thread of its
+// own. A failed fetch leaves the local copy as it was.
+class VersionCheck
+{
+public:
+    static constexpr const char* kServerPath = "orvixmap2009/map/";
+    static constexpr const char* kFileName = "version.conf";
+
+    VersionCheck(std::filesystem::path programFolder,
+                 int receiveTimeoutMs = kMapServerReceiveTimeoutMs);
+    // Stops a running check at once and waits for its thread.
+    ~VersionCheck();
+    VersionCheck(const VersionCheck&) = delete;
+    VersionCheck& operator=(const VersionCheck&) = delete;
+
+    // Starts a check against server; onFetched runs on the check's thread
+    // after a successful fetch. Ignored (false) while a check runs.
+    bool Start(const MapServer& server, std::function<void()> onFetched);
+    bool IsRunning() const { return m_running.load(); }
+    // Waits for the running check, if any, to end.
+    void Wait();
+
+private:
+    std::filesystem::path m_programFolder;
+    int m_receiveTimeoutMs;
+    std::mutex m_mutex;
+    std::atomic<bool> m_running{false};
+    std::unique_ptr<DownloadCancel> m_cancel;
+    std::thread m_thread;
+};
