@@ -118,7 +118,7 @@ public:
     // A route from the vehicle's position to the destination (or the nearest
     // place of a kind), navigated at once. `preference` 2 = shortest time.
     virtual bool NavigateFromPosition(double longitude, double latitude, int preference) = 0;
-    // Kinds: 1 hospital, 2 fuel station, 3 parking, 4 expressway entrance, 5 supermarket.
+    // Kinds: 0 hospital, 1 fuel station, 2 parking, 3 expressway entrance, 4 supermarket.
     virtual bool NavigateToNearest(double longitude, double latitude, int preference, int kind) = 0;
     virtual bool HasPositionRoute() const = 0;
     virtual bool IsPositionRouteNavigating() const = 0;

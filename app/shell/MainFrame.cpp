@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "engine/EngineHandle.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandIds.h"
 #include "shell/MainMenu.h"
@@ -45,7 +46,9 @@ QIcon ProgramIcon()
 } // namespace
 
 CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidget* parent)
-    : QMainWindow(parent), programFolder_(std::move(programFolder)), commands_(this)
+    : QMainWindow(parent), programFolder_(std::move(programFolder)), commands_(this),
+      gps_(std::make_unique<GpsLink>(static_cast<GpsLinkHost&>(*this), [] { return GetEngine(); },
+                                    Prompts(), programFolder_))
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(ProgramIcon());
@@ -69,7 +72,8 @@ CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidg
 
 CMainFrame::~CMainFrame()
 {
-    StopGps();
+    // No receiver thread may reach the frame once its destruction has begun.
+    gps_->StopReceiver();
     if (Frame() == this)
         SetFrame(nullptr);
     delete fullScreenToolbar.data();
@@ -311,21 +315,70 @@ void CMainFrame::HidePlaybackToolbar()
 
 bool CMainFrame::IsGpsConnected() const
 {
-    return false;
+    return gps_->IsConnected();
 }
 
 void CMainFrame::CurrentFixPosition(double& longitude, double& latitude) const
 {
-    longitude = 0.0;
-    latitude = 0.0;
+    const GPSFix fix = gps_->CurrentFix();
+    longitude = fix.longitude;
+    latitude = fix.latitude;
 }
 
-void CMainFrame::StopGps() {}
+void CMainFrame::PostGpsMessage(int message)
+{
+    PostPrivateMessage(this, message);
+}
+
+void CMainFrame::StartWatchdogTimer(int intervalMs)
+{
+    watchdogTimer_.start(intervalMs, this);
+}
+
+void CMainFrame::KillWatchdogTimer()
+{
+    watchdogTimer_.stop();
+}
+
+void CMainFrame::FixUpdated()
+{
+    SendPrivateMessage(FindPage(PageRole::GpsStatus), WM_GPS_FIX);
+    view_->setFocus();
+}
+
+void CMainFrame::SatellitesUpdated()
+{
+    SendPrivateMessage(FindPage(PageRole::SkyPlot), WM_GPS_SATELLITES);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (const PrivateMessage* message = AsPrivateMessage(event)) {
+        if (message->Message() == WM_GPS_FIX) {
+            gps_->OnGpsFix();
+            return true;
+        }
+        if (message->Message() == WM_GPS_SATELLITES) {
+            gps_->OnGpsSatellites();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == watchdogTimer_.timerId()) {
+        gps_->OnWatchdogTimer();
+        return;
+    }
+    QMainWindow::timerEvent(event);
+}
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (!closingDirectly_) {
-        StopGps();
+        gps_->StopReceiver();
         if (fullScreen)
             RestoreFromFullScreen();
     }

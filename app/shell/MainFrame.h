@@ -1,13 +1,17 @@
 #pragma once
 
 #include "engine/EngineFactory.h"
+#include "gps/GpsLink.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameServices.h"
 #include "widgets/Notifier.h"
 
+#include <QBasicTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QToolBar>
+
+#include <memory>
 
 class COrvixView;
 class LedClock;
@@ -21,7 +25,7 @@ class Rollup;
 
 // The main window: menu, toolbars, status bar, tray icon, clock and the side
 // panel with its pages around the map view.
-class CMainFrame : public QMainWindow, public FrameServices
+class CMainFrame : public QMainWindow, public FrameServices, private GpsLinkHost
 {
     Q_OBJECT
 public:
@@ -30,6 +34,8 @@ public:
 
     COrvixView* View() const { return view_; }
     CommandTable& Commands() { return commands_; }
+    // The frame's GPS state: receiver, current fix, satellites, watchdog.
+    GpsLink& Gps() { return *gps_; }
 
     void ToggleFullScreen();
     bool IsFullScreen() const { return fullScreen; }
@@ -55,6 +61,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void CreateMenu();
@@ -66,10 +74,18 @@ private:
     QToolBar* CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
                                     const QPoint& position);
     void RestoreFromFullScreen();
-    void StopGps();
+
+    // GpsLinkHost
+    void PostGpsMessage(int message) override;
+    void StartWatchdogTimer(int intervalMs) override;
+    void KillWatchdogTimer() override;
+    void FixUpdated() override;
+    void SatellitesUpdated() override;
 
     QString programFolder_;
     CommandTable commands_;
+    std::unique_ptr<GpsLink> gps_;
+    QBasicTimer watchdogTimer_; // timer 1
     COrvixView* view_ = nullptr;
 
     bool fullScreen = false;

@@ -1,11 +1,70 @@
 #include "shell/OrvixView.h"
 
+#include "common/ProgramFolder.h"
 #include "engine/EngineHandle.h"
 #include "engine/KeldaMap.h"
+#include "navigation/workflow/NavigationCommandIds.h"
+#include "navigation/workflow/NavigationSettingsDlg.h"
+#include "navigation/workflow/NavigationWorkflow.h"
+#include "navigation/workflow/OneKeyNavigationDlg.h"
+#include "navigation/workflow/RoadBookDlg.h"
+#include "navigation/workflow/VoiceSettingsDlg.h"
+#include "search/DirectoryEntryDlg.h"
+#include "shell/CommandIds.h"
 #include "shell/PageDirectory.h"
+#include "shell/PrivateMessage.h"
+#include "shell/view/LayerControlDlg.h"
+#include "shell/view/MakerContact.h"
+#include "shell/view/MapMenuIds.h"
+#include "shell/view/MapMenus.h"
 #include "widgets/UserPrompts.h"
 
+#include <QAction>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+
+// View modes and colour schemes as the engine numbers them.
+constexpr int kNorthUpMode = 1;
+constexpr int kHeadingUpMode = 2;
+constexpr int kBirdsEyeMode = 3;
+constexpr int kBirdsEyeLift = 50;
+constexpr int kDayMode = 0;
+constexpr int kNightMode = 1;
+
+// Mouse tools: 0 none, 1 centre on click (the default), 2 auto-roam,
+// 3 coordinate measurement, 4 distance measurement.
+constexpr int kNoTool = 0;
+constexpr int kCentreTool = 1;
+constexpr int kAutoRoamTool = 2;
+constexpr int kCoordinateTool = 3;
+constexpr int kDistanceTool = 4;
+
+const char* const kManualFile = "Orvix2009.html";
+
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 COrvixView::COrvixView(QString programFolder, EngineFactory factory, CommandTable& commands,
                        QWidget* parent)
@@ -14,12 +73,27 @@ COrvixView::COrvixView(QString programFolder, EngineFactory factory, CommandTabl
 {
     setFocusPolicy(Qt::StrongFocus);
     PublishPage(PageRole::MapView, this);
+    entryEditor_ = [this](AddressBookEntry& entry) {
+        AddressBookEntryFields fields{entry.name, entry.phone, entry.address, entry.note,
+                                      entry.type};
+        if (!AskAddressBookEntry(fields, window()))
+            return false;
+        entry = {fields.name, fields.phone, fields.address, fields.note, fields.type};
+        return true;
+    };
+    RegisterCommands();
 }
 
 COrvixView::~COrvixView()
 {
     if (GetEngine() == engine_)
         SetEngine(nullptr);
+    navigation_.reset();
+    // The control goes before the view it reports to.
+    if (engineWidget_) {
+        engineWidget_->removeEventFilter(this);
+        delete engineWidget_;
+    }
 }
 
 void COrvixView::resizeEvent(QResizeEvent* event)
@@ -51,11 +125,441 @@ void COrvixView::CreateEngine()
     engine_ = control.engine;
     engineWidget_->setObjectName(QStringLiteral("KeldaMap%1").arg(kEngineControlId));
     engineWidget_->setGeometry(rect());
+    engineWidget_->installEventFilter(this);
+    // Every move over the map gives the view the keys; Qt delivers moves
+    // without a button only to widgets that track the mouse.
+    engineWidget_->setMouseTracking(true);
     engineWidget_->show();
     engineCreated = true;
+    navigation_ = std::make_unique<NavigationWorkflow>(*engine_, savedPathNumber);
     engine_->SetVehicleBitmap(programFolder_ + QStringLiteral("Arrow.bmp"));
     engine_->ShowVehicle(1);
     SetEngine(engine_);
     engine_->Speak(QStringLiteral("欢迎使用导航控件!"), 0);
     emit EngineReady(engine_);
+}
+
+// --- Commands ---------------------------------------------------------------
+
+void COrvixView::Register(int id, std::function<void()> handler, CommandTable::UpdateRule rule)
+{
+    handlers_.insert(id, handler);
+    commands_.SetHandler(id, std::move(handler));
+    commands_.SetUpdateRule(id, [this, rule = std::move(rule)](CommandState& state) {
+        if (!engine_) {
+            state.enabled = false;
+            return;
+        }
+        if (rule)
+            rule(state);
+    });
+}
+
+void COrvixView::RegisterCommands()
+{
+    RegisterMapCommands();
+    RegisterNavigationCommands();
+    RegisterDialogCommands();
+
+    // Help needs no engine.
+    commands_.SetHandler(cmd::Manual, [this] { OpenManual(); });
+    commands_.SetHandler(cmd::HomePage, [this] { OpenHomePage(); });
+    commands_.SetHandler(cmd::Contact, [this] { OpenContact(); });
+
+    // The measuring shortcuts the menu names. They belong to the map: text
+    // fields elsewhere keep Ctrl+C and the others.
+    const std::pair<int, QKeyCombination> shortcuts[] = {
+        {cmd::MoveToCentre, Qt::CTRL | Qt::Key_C},
+        {cmd::AutoRoam, Qt::CTRL | Qt::Key_P},
+        {cmd::CoordinateMeasure, Qt::CTRL | Qt::Key_Z},
+        {cmd::DistanceMeasure, Qt::CTRL | Qt::Key_D},
+    };
+    for (const auto& [id, keys] : shortcuts) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(keys));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, id = id] { commands_.Execute(id); });
+        addAction(action);
+    }
+}
+
+void COrvixView::RegisterMapCommands()
+{
+    const auto angleRule = [this](const short& flag) {
+        return [this, &flag](CommandState& state) {
+            SyncViewAngleFlags();
+            state.checked = flag == 1;
+        };
+    };
+    const std::tuple<int, int, ViewAngle, const short*> angles[] = {
+        {cmd::NorthUp, cmd::ToolbarNorthUp, ViewAngle::NorthUp, &northUpSelected},
+        {cmd::HeadingUp, cmd::ToolbarHeadingUp, ViewAngle::HeadingUp, &headingUpSelected},
+        {cmd::BirdsEye, cmd::ToolbarBirdsEye, ViewAngle::BirdsEye, &birdsEyeSelected},
+    };
+    for (const auto& [menuId, toolbarId, angle, flag] : angles) {
+        Register(
+            menuId, [this, angle = angle] { SelectViewAngle(angle); }, angleRule(*flag));
+        commands_.SetCheckable(menuId);
+        // The toolbar buttons carry no check marks and leave the flags alone.
+        Register(toolbarId, [this, angle = angle] { SelectViewAngle(angle); });
+    }
+
+    const std::tuple<int, int, Colours, int> colours[] = {
+        {cmd::Day, cmd::ToolbarDay, Colours::Day, kDayMode},
+        {cmd::Night, cmd::ToolbarNight, Colours::Night, kNightMode},
+    };
+    for (const auto& [menuId, toolbarId, scheme, mode] : colours) {
+        Register(
+            menuId, [this, scheme = scheme] { SelectColours(scheme); },
+            [this, mode = mode](CommandState& state) {
+                state.checked = engine_->GetDisplayMode() == mode;
+            });
+        commands_.SetCheckable(menuId);
+        Register(toolbarId, [this, scheme = scheme] { SelectColours(scheme); });
+    }
+
+    Register(
+        cmd::MoveToCentre, [this] { SelectMouseTool(kCentreTool); },
+        [this](CommandState& state) { state.checked = mouseTool == kCentreTool; });
+    commands_.SetCheckable(cmd::MoveToCentre);
+    Register(
+        cmd::AutoRoam, [this] { SelectMouseTool(kAutoRoamTool); },
+        [this](CommandState& state) { state.checked = mouseTool == kAutoRoamTool; });
+    commands_.SetCheckable(cmd::AutoRoam);
+    Register(cmd::CoordinateMeasure, [this] { SelectMouseTool(kCoordinateTool); });
+    Register(cmd::DistanceMeasure, [this] { SelectMouseTool(kDistanceTool); });
+
+    Register(
+        cmd::RouteLineSettings, [this] { ToggleRouteLineEditing(); },
+        [this](CommandState& state) {
+            state.checked = routeLineEditing == 1 && mouseTool == kCentreTool;
+            state.enabled = !engine_->IsRouteLineNavigating();
+        });
+    commands_.SetCheckable(cmd::RouteLineSettings);
+
+    Register(cmd::LayerControl, [this] {
+        CLayerControlDlg dialog(*engine_, window());
+        dialog.exec();
+    });
+}
+
+void COrvixView::RegisterNavigationCommands()
+{
+    const auto workflowRule = [this](int id) {
+        return
+            [this, id](CommandState& state) { state.enabled = navigation_->IsCommandEnabled(id); };
+    };
+    const auto navigate = [this](void (NavigationWorkflow::*action)()) {
+        return [this, action] { (navigation_.get()->*action)(); };
+    };
+
+    Register(cmd::StartPoint, [this] { navigation_->SetStartPoint(clickPoint); });
+    Register(cmd::ViaPoint, [this] { navigation_->AddViaPoint(clickPoint); });
+    Register(cmd::EndPoint, [this] { navigation_->SetEndPoint(clickPoint); });
+    Register(cmd::DeleteViaPoint, [this] { navigation_->DeleteViaPoint(clickedViaPoint_); });
+    Register(cmd::ClearViaPoints, navigate(&NavigationWorkflow::ClearViaPoints));
+
+    const std::pair<int, void (NavigationWorkflow::*)()> ruled[] = {
+        {cmd::RouteSearch, &NavigationWorkflow::PlanRoute},
+        {cmd::SimulatedNavigation, &NavigationWorkflow::StartSimulation},
+        {cmd::StartNavigation, &NavigationWorkflow::StartNavigation},
+        {cmd::CancelNavigation, &NavigationWorkflow::CancelNavigation},
+        {cmd::PlaybackPlay, &NavigationWorkflow::PlayPause},
+        {cmd::PlaybackPause, &NavigationWorkflow::PlayPause},
+        {cmd::PlaybackStop, &NavigationWorkflow::StopPlayback},
+    };
+    for (const auto& [id, action] : ruled)
+        Register(id, navigate(action), workflowRule(id));
+    Register(cmd::PlaybackClear, navigate(&NavigationWorkflow::ClearSession));
+
+    Register(cmd::AutoReroute, navigate(&NavigationWorkflow::ToggleAutoReroute),
+             [this](CommandState& state) { state.checked = engine_->GetAutoReroute(); });
+    commands_.SetCheckable(cmd::AutoReroute);
+
+    Register(cmd::SaveToAddressBook,
+             [this] { navigation_->SaveClickedPoint(clickPoint, entryEditor_); });
+}
+
+void COrvixView::RegisterDialogCommands()
+{
+    Register(
+        cmd::OneKeyNavigation,
+        [this] {
+            COneKeyNavigationDlg dialog(
+                [this](int kind) { return navigation_->NavigateToNearest(kind); }, window());
+            dialog.exec();
+        },
+        [this](CommandState& state) {
+            state.enabled = navigation_->IsCommandEnabled(cmd::OneKeyNavigation);
+        });
+    Register(
+        cmd::RoadBook,
+        [this] {
+            CRoadBookDlg dialog(*engine_, window());
+            dialog.exec();
+        },
+        [this](CommandState& state) {
+            state.enabled = navigation_->IsCommandEnabled(cmd::RoadBook);
+        });
+    Register(cmd::NavigationSettings,
+             [this] { RunNavigationSettings(*engine_, simulatedSpeed, window()); });
+    Register(cmd::VoiceSettings, [this] {
+        CVoiceSettingsDlg dialog(*engine_, window());
+        dialog.exec();
+    });
+}
+
+void COrvixView::SetAddressBookEntryEditor(AddressBookEntryEditor editor)
+{
+    entryEditor_ = std::move(editor);
+}
+
+void COrvixView::SetMessageHandler(int message, MessageHandler handler)
+{
+    messageHandlers_.insert(message, std::move(handler));
+}
+
+void COrvixView::SetMenuPresenter(MenuPresenter presenter)
+{
+    menuPresenter_ = std::move(presenter);
+}
+
+// --- Map commands -----------------------------------------------------------
+
+void COrvixView::SyncViewAngleFlags()
+{
+    const int mode = engine_->GetViewMode();
+    birdsEyeSelected = mode == kBirdsEyeMode ? 1 : 0;
+    headingUpSelected = mode == kHeadingUpMode ? 1 : 0;
+    northUpSelected = mode != kBirdsEyeMode && mode != kHeadingUpMode ? 1 : 0;
+}
+
+void COrvixView::SelectViewAngle(ViewAngle angle)
+{
+    short* const flags[] = {&northUpSelected, &headingUpSelected, &birdsEyeSelected};
+    short& chosen = *flags[static_cast<int>(angle)];
+    // Choosing the selected angle again only clears its selection.
+    if (chosen >= 1) {
+        chosen = 0;
+        return;
+    }
+    for (short* flag : flags)
+        *flag = flag == &chosen ? 1 : 0;
+    switch (angle) {
+    case ViewAngle::NorthUp:
+        engine_->SetViewOffset(0, 0, 0, 0);
+        engine_->SetViewMode(kNorthUpMode);
+        break;
+    case ViewAngle::HeadingUp:
+        engine_->SetViewOffset(0, 0, 0, 0);
+        engine_->SetViewMode(kHeadingUpMode);
+        break;
+    case ViewAngle::BirdsEye:
+        engine_->SetViewOffset(0, kBirdsEyeLift, 0, 0);
+        engine_->SetViewMode(kBirdsEyeMode);
+        break;
+    }
+}
+
+void COrvixView::SelectColours(Colours colours)
+{
+    short& chosen = colours == Colours::Day ? daySelected : nightSelected;
+    short& other = colours == Colours::Day ? nightSelected : daySelected;
+    if (chosen >= 1) {
+        chosen = 0;
+        return;
+    }
+    chosen = 1;
+    other = 0;
+    engine_->SetDisplayMode(colours == Colours::Day ? kDayMode : kNightMode);
+}
+
+void COrvixView::SelectMouseTool(int tool)
+{
+    if (tool == kCentreTool)
+        engine_->SetMouseTool(mouseTool == kCentreTool ? kNoTool : kCentreTool);
+    else
+        engine_->SetMouseTool(mouseTool == tool ? kCentreTool : tool);
+    mouseTool = engine_->GetMouseTool();
+}
+
+void COrvixView::ToggleRouteLineEditing()
+{
+    ++routeLineEditing;
+    if (routeLineEditing > 1) {
+        routeLineEditing = 0;
+        engine_->ClearRouteLine();
+        waypoints.clear();
+        loadedRouteLine = 0;
+    }
+    engine_->SetMouseTool(kCentreTool);
+    mouseTool = engine_->GetMouseTool();
+}
+
+void COrvixView::OpenManual()
+{
+    const QString path = programFolder_ + QString::fromLatin1(kManualFile);
+    if (FileExists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void COrvixView::OpenHomePage()
+{
+    QDesktopServices::openUrl(ReadMakerContact(programFolder_).homePage);
+}
+
+void COrvixView::OpenContact()
+{
+    QDesktopServices::openUrl(ReadMakerContact(programFolder_).MailUrl());
+}
+
+// --- Input ------------------------------------------------------------------
+
+bool COrvixView::event(QEvent* event)
+{
+    if (const PrivateMessage* message = AsPrivateMessage(event)) {
+        const auto handler = messageHandlers_.constFind(message->Message());
+        if (handler != messageHandlers_.constEnd())
+            (*handler)(*message);
+        return true;
+    }
+    if (IsInputEvent(event->type()))
+        setFocus();
+    return QWidget::event(event);
+}
+
+bool COrvixView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != engineWidget_ || !IsInputEvent(event->type()))
+        return QWidget::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton)
+            break;
+        const QPoint position = engineWidget_->mapTo(this, mouse->position().toPoint());
+        const bool consumed = OnRightButtonRelease(position, mouse->globalPosition().toPoint());
+        // The menu has closed: the map takes the keys again.
+        setFocus();
+        return consumed;
+    }
+    case QEvent::MouseButtonDblClick:
+        setFocus();
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            OnDoubleClick();
+        return false;
+    case QEvent::Wheel:
+        OnWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        setFocus();
+        return true;
+    case QEvent::KeyRelease:
+        setFocus();
+        return OnArrowKeyRelease(*static_cast<QKeyEvent*>(event));
+    default:
+        break;
+    }
+    setFocus();
+    return false;
+}
+
+void COrvixView::keyReleaseEvent(QKeyEvent* event)
+{
+    OnArrowKeyRelease(*event);
+    setFocus();
+    QWidget::keyReleaseEvent(event);
+}
+
+bool COrvixView::OnArrowKeyRelease(const QKeyEvent& event)
+{
+    // One step per press: a held key's repeats are not releases.
+    if (!engine_ || event.isAutoRepeat())
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Left:
+        engine_->PanBy(-kPanStepPixels, 0);
+        return true;
+    case Qt::Key_Up:
+        engine_->PanBy(0, -kPanStepPixels);
+        return true;
+    case Qt::Key_Right:
+        engine_->PanBy(kPanStepPixels, 0);
+        return true;
+    case Qt::Key_Down:
+        engine_->PanBy(0, kPanStepPixels);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void COrvixView::OnDoubleClick()
+{
+    engine_->SetMouseTool(kCentreTool);
+    engine_->RefreshOverlays();
+    engine_->RedrawMap();
+    mouseTool = engine_->GetMouseTool();
+}
+
+void COrvixView::OnWheel(int delta)
+{
+    if (delta == 0)
+        return;
+    // Towards the user zooms out, away from the user in, around the centre.
+    engine_->ZoomAt(delta < 0 ? kZoomOutFactor : kZoomInFactor, width() / 2, height() / 2, 0);
+}
+
+bool COrvixView::OnRightButtonRelease(QPoint position, QPoint globalPosition)
+{
+    const double longitude = engine_->ScreenToLongitude(position.x(), position.y());
+    const double latitude = engine_->ScreenToLatitude(position.x(), position.y());
+
+    if (mouseTool == kCentreTool && routeLineEditing == 1) {
+        clickLongitude = longitude;
+        clickLatitude = latitude;
+        OpenMapMenu("menu234", RouteLineMenuItems(),
+                    RouteLineMenuDisabled(*engine_, NavigationWorkflow::IsGpsConnected(), longitude,
+                                          latitude),
+                    globalPosition);
+        return true;
+    }
+    const int viaPoint = engine_->FindViaPoint(longitude, latitude);
+    if (viaPoint > 0) {
+        clickedViaPoint_ = viaPoint;
+        OpenMapMenu("menu233", ViaPointMenuItems(), {}, globalPosition);
+        return true;
+    }
+    clickPoint = position;
+    OpenMapMenu("menu237", ViewMenuItems(), navigation_->ViewMenuDisabled(), globalPosition);
+    return false;
+}
+
+void COrvixView::OpenMapMenu(const char* name, const std::vector<MapMenuItem>& items,
+                             QSet<int> disabled, QPoint globalPosition)
+{
+    // Commands nobody handles yet are shown disabled, like the main menu's.
+    for (const MapMenuItem& item : items) {
+        if (item.command != 0 && !handlers_.contains(item.command) &&
+            !commands_.HasHandler(item.command))
+            disabled << item.command;
+    }
+
+    QMenu menu(this);
+    menu.setObjectName(QString::fromLatin1(name));
+    BuildMapMenu(menu, items, disabled);
+    QAction* chosen =
+        menuPresenter_ ? menuPresenter_(menu, globalPosition) : menu.exec(globalPosition);
+    if (chosen && chosen->isEnabled())
+        RunMenuCommand(chosen->data().toInt());
+}
+
+void COrvixView::RunMenuCommand(int id)
+{
+    // The menu decided when it opened; the view's own commands run without the
+    // main-menu rules, the others' through the command table.
+    const auto handler = handlers_.constFind(id);
+    if (handler != handlers_.constEnd())
+        (*handler)();
+    else
+        commands_.Execute(id);
 }

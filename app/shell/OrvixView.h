@@ -1,14 +1,21 @@
 #pragma once
 
 #include "engine/EngineFactory.h"
+#include "navigation/workflow/AddressBookEntry.h"
+#include "shell/CommandTable.h"
 
-class CommandTable;
-
+#include <QHash>
 #include <QPoint>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CKeldaMap;
+struct MapMenuItem;
+class NavigationWorkflow;
+class PrivateMessage;
+class QMenu;
 
 // One 32-byte waypoint of a route line: number, position in 1/360000 degree
 // and a 20-byte GBK name.
@@ -21,12 +28,29 @@ struct RouteLinePoint
 };
 
 // The map view: hosts the engine control, which fills it, and turns the user's
-// map commands, keys and mouse gestures into engine operations.
+// map commands, keys and mouse gestures into engine operations. It registers
+// its commands with their update rules in the frame's command table when it is
+// built; until the engine exists they are disabled.
 class COrvixView : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kEngineControlId = 10111;
+    static constexpr int kPanStepPixels = 50;
+    static constexpr double kZoomOutFactor = 0.75;
+    static constexpr double kZoomInFactor = 1.5;
+
+    enum class ViewAngle
+    {
+        NorthUp,
+        HeadingUp,
+        BirdsEye
+    };
+    enum class Colours
+    {
+        Day,
+        Night
+    };
 
     COrvixView(QString programFolder, EngineFactory factory, CommandTable& commands,
                QWidget* parent = nullptr);
@@ -35,6 +59,26 @@ public:
     CKeldaMap* Engine() const { return engine_; }
     bool EngineCreated() const { return engineCreated; }
     const QString& ProgramFolder() const { return programFolder_; }
+    // The navigation workflow; nullptr until the engine exists.
+    NavigationWorkflow* Navigation() const { return navigation_.get(); }
+
+    void SelectViewAngle(ViewAngle angle);
+    void SelectColours(Colours colours);
+    void SelectMouseTool(int tool);
+    void ToggleRouteLineEditing();
+
+    // Replaces the address book's entry dialog that "存入地址簿" opens.
+    void SetAddressBookEntryEditor(AddressBookEntryEditor editor);
+
+    // Handles a private message sent to the view (the route-line and path
+    // pages' messages); one handler per message.
+    using MessageHandler = std::function<void(const PrivateMessage& message)>;
+    void SetMessageHandler(int message, MessageHandler handler);
+
+    // Shows a right-click menu at a global position and returns the chosen
+    // action; the default runs the menu modally. Tests script the choice.
+    using MenuPresenter = std::function<QAction*(QMenu& menu, const QPoint& globalPosition)>;
+    void SetMenuPresenter(MenuPresenter presenter);
 
     // State shared with the navigation, route-line and path pages.
     int mouseTool = 1;
@@ -57,10 +101,34 @@ signals:
     void EngineReady(CKeldaMap* engine);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void CreateEngine();
+    void RegisterCommands();
+    void RegisterMapCommands();
+    void RegisterNavigationCommands();
+    void RegisterDialogCommands();
+    // Registers `handler` for `id`; the rule runs only once the engine exists
+    // and the command is disabled before.
+    void Register(int id, std::function<void()> handler, CommandTable::UpdateRule rule = {});
+    void SyncViewAngleFlags();
+
+    void OnDoubleClick();
+    void OnWheel(int delta);
+    bool OnArrowKeyRelease(const QKeyEvent& event);
+    // True when the release goes no further.
+    bool OnRightButtonRelease(QPoint position, QPoint globalPosition);
+    void OpenMapMenu(const char* name, const std::vector<MapMenuItem>& items, QSet<int> disabled,
+                     QPoint globalPosition);
+    void RunMenuCommand(int id);
+
+    void OpenManual();
+    void OpenHomePage();
+    void OpenContact();
 
     QString programFolder_;
     EngineFactory factory_;
@@ -70,4 +138,13 @@ private:
     bool engineCreated = false;
     int lastWidth = 0;
     int lastHeight = 0;
+
+    std::unique_ptr<NavigationWorkflow> navigation_;
+    AddressBookEntryEditor entryEditor_;
+    // The view's own handlers: its menus run them without the main-menu
+    // rules, which differ from theirs.
+    QHash<int, std::function<void()>> handlers_;
+    QHash<int, MessageHandler> messageHandlers_;
+    MenuPresenter menuPresenter_;
+    int clickedViaPoint_ = 0;
 };

@@ -82,8 +82,9 @@ TEST_F(MainFrameTest, MenuBarFollowsTheMenuTable)
         EXPECT_EQ(built[i].kind, table[i].kind) << i;
         EXPECT_EQ(built[i].command, table[i].command) << i;
         EXPECT_EQ(captions[i], QString::fromUtf8(table[i].caption)) << i;
-        if (table[i].kind == MainMenuEntry::Kind::Item) {
-            EXPECT_EQ(enabled[i], frame->Commands().HasHandler(table[i].command)) << i;
+        if (table[i].kind == MainMenuEntry::Kind::Item &&
+            !frame->Commands().HasHandler(table[i].command)) {
+            EXPECT_FALSE(enabled[i]) << i;
         }
     }
     EXPECT_FALSE(frame->Commands().State(cmd::PasswordSettings).enabled);

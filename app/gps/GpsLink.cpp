@@ -1,0 +1,152 @@
+#include "gps/GpsLink.h"
+
+#include "engine/KeldaMap.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int kDataBits = 8;
+constexpr int kPromptInterrupts = 1;
+
+} // namespace
+
+GpsLink::GpsLink(GpsLinkHost& host, EngineProvider engine, UserPrompts& prompts,
+                 QString programFolder, std::chrono::milliseconds receiverTick)
+    : host_(host), engine_(std::move(engine)), prompts_(prompts),
+      programFolder_(std::move(programFolder)), receiverTick_(receiverTick)
+{
+}
+
+GpsLink::~GpsLink()
+{
+    StopReceiver();
+}
+
+bool GpsLink::IsConnected() const
+{
+    return receiver_ && receiver_->IsPortOpen();
+}
+
+GPSFix GpsLink::CurrentFix() const
+{
+    const std::lock_guard<std::mutex> lock(fixLock_);
+    return currentFix_;
+}
+
+std::vector<GPSSatellite> GpsLink::Satellites() const
+{
+    const std::lock_guard<std::mutex> lock(satelliteLock_);
+    return satellites_;
+}
+
+void GpsLink::ConnectSelectedDevice(int port, int baud)
+{
+    CKeldaMap* engine = engine_();
+    if (IsConnected()) {
+        StopReceiver();
+        if (engine) {
+            engine->SetPositionRouteNavigation(0);
+            engine->SetRouteLineNavigation(0);
+            engine->SetRouteNavigation(0);
+        }
+        return;
+    }
+
+    if (!receiver_)
+        receiver_ =
+            std::make_unique<GPSReceiver>(PortMap::Load(programFolder_), prompts_, receiverTick_);
+    const std::string portName = "COM" + std::to_string(port) + ":";
+    GpsLinkHost& host = host_;
+    const bool started =
+        receiver_->Start([&host](int message) { host.PostGpsMessage(message); }, portName, baud,
+                         kDataBits, SerialParity::None, SerialStopBits::One);
+    if (!started) {
+        if (engine)
+            engine->Speak(QStringLiteral("连接GPS失败!"), kPromptInterrupts);
+        receiver_.reset();
+        return;
+    }
+    if (engine)
+        engine->Speak(QStringLiteral("正在连接GPS"), kPromptInterrupts);
+    {
+        // A new link starts with a full allowance of silent ticks.
+        const std::lock_guard<std::mutex> lock(watchdogLock_);
+        missCount_ = 0;
+    }
+    host_.StartWatchdogTimer(kWatchdogIntervalMs);
+}
+
+void GpsLink::StopReceiver()
+{
+    if (!receiver_)
+        return;
+    receiver_->Stop();
+    receiver_.reset();
+}
+
+void GpsLink::OnGpsFix()
+{
+    if (!receiver_)
+        return;
+    std::vector<GPSFix> fixes;
+    receiver_->TakeFixes(fixes);
+    if (fixes.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(fixLock_);
+        currentFix_ = fixes.back();
+    }
+    // Messages are posted, so one may find several fixes: each still goes to
+    // the engine, in order, as the track and guidance need every one.
+    if (CKeldaMap* engine = engine_()) {
+        for (const GPSFix& fix : fixes) {
+            engine->SetGpsFix(fix.longitude, fix.latitude, static_cast<double>(fix.altitude),
+                              fix.course, fix.speed, fix.year, fix.month, fix.day, fix.hour,
+                              fix.minute, fix.second, kFixSourceSerialNmea, kFixFollowVehicle,
+                              kFixRecordTrack);
+        }
+    }
+    host_.FixUpdated();
+}
+
+void GpsLink::OnGpsSatellites()
+{
+    {
+        const std::lock_guard<std::mutex> lock(satelliteLock_);
+        // A message posted before the receiver went away, or one whose list
+        // an earlier message already took, brings nothing new.
+        if (!receiver_ || !receiver_->TakeSatellites(satellites_))
+            return;
+    }
+    host_.SatellitesUpdated();
+}
+
+void GpsLink::OnWatchdogTimer()
+{
+    if (!receiver_) {
+        host_.KillWatchdogTimer();
+        const std::lock_guard<std::mutex> lock(watchdogLock_);
+        missCount_ = 0;
+        return;
+    }
+    bool silentTooLong = false;
+    {
+        const bool alive = receiver_->HasKnownSentence();
+        const std::lock_guard<std::mutex> lock(watchdogLock_);
+        if (alive) {
+            missCount_ = 0;
+        } else if (missCount_ < kMaxMissedTicks) {
+            ++missCount_;
+        } else {
+            missCount_ = 0;
+            silentTooLong = true;
+        }
+    }
+    if (!silentTooLong)
+        return;
+    host_.KillWatchdogTimer();
+    StopReceiver();
+    if (CKeldaMap* engine = engine_())
+        engine->Speak(QStringLiteral("GPS已断开!"), kPromptInterrupts);
+}

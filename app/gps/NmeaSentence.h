@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string_view>
+
+// The kind of an NMEA sentence, decided by its first six characters. Only the
+// GPS talker ("$GP") is recognised; other talkers are kind Unknown.
+enum class SentenceKind : int
+{
+    Unknown = 0,
+    GGA = 1,
+    GLL = 2,
+    GSA = 3,
+    GSV = 4,
+    RMC = 5,
+    VTG = 6,
+};
+
+// Exact, case-sensitive comparison of the first six characters.
+SentenceKind ClassifySentence(std::string_view sentence);
+
+// True when one of the six recognised identifiers occurs anywhere in `text`.
+bool ContainsKnownSentence(std::string_view text);
+
+// False only when the sentence carries a "*" checksum that is not two hex digits
+// equal to the XOR of the characters between "$" and "*". A sentence without a
+// "*" has nothing to check and passes.
+bool ChecksumAccepted(std::string_view sentence);
+
+// Reads the comma-separated fields after the identifier, left to right. The
+// last field ends at the "*" of the checksum or at the end of the sentence; a
+// field past the last one reads as empty.
+class NmeaFields
+{
+public:
+    // `sentence` starts with its six-character identifier.
+    explicit NmeaFields(std::string_view sentence);
+
+    // False when the identifier is not followed by a comma, a "*" or the end.
+    bool WellFormed() const { return wellFormed_; }
+    std::string_view Next();
+
+private:
+    std::string_view rest_;
+    bool exhausted_ = false;
+    bool wellFormed_ = true;
+};
+
+// The decimal number at the start of `text`: an optional sign, then digits; 0
+// when there is none. Digits beyond the range of the result wrap.
+long long IntegerValue(std::string_view text);
+
+// The floating-point number at the start of `text`: an optional sign, digits
+// with an optional fraction and an optional exponent; 0 when there is none or
+// when it lies beyond the range of a double.
+double DecimalValue(std::string_view text);

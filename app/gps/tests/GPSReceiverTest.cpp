@@ -1,0 +1,250 @@
+#include "gps/GPSReceiver.h"
+
+#include "NmeaText.h"
+#include "PseudoTerminal.h"
+#include "shell/PrivateMessage.h"
+#include "widgets/testing/ScriptedPrompts.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTick = 2ms;
+constexpr auto kRound = kTick * GPSReceiver::kTicksPerRound;
+constexpr auto kPatience = 5s;
+
+const std::string kRmc = Line("GPRMC,000309.00,A,3954.5233,N,11623.8499,E,021.6,089.7,050709,,,A");
+const std::string kGga = Line("GPGGA,000309.00,3954.5233,N,11623.8499,E,1,09,0.9,45.3,M,-8.6,M,,");
+const std::string kGsv = Line("GPGSV,2,1,05,02,67,032,44,05,41,298,41,07,12,126,33,10,55,190,46") +
+                         Line("GPGSV,2,2,05,13,28,241,38");
+
+// Collects the receiver's notifications from its threads.
+class Notifications
+{
+public:
+    GPSReceiver::Notify Callback()
+    {
+        return [this](int message) {
+            const std::lock_guard<std::mutex> lock(lock_);
+            messages_.push_back(message);
+            changed_.notify_all();
+        };
+    }
+
+    bool WaitFor(int message, int count)
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        return changed_.wait_for(lock, kPatience, [&] { return CountLocked(message) >= count; });
+    }
+
+    int Count(int message)
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return CountLocked(message);
+    }
+
+private:
+    int CountLocked(int message) const
+    {
+        return static_cast<int>(std::count(messages_.begin(), messages_.end(), message));
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<int> messages_;
+};
+
+class GPSReceiverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(terminal.IsOpen());
+        ports.Set(7, terminal.Path());
+    }
+
+    bool Start(GPSReceiver& receiver)
+    {
+        return receiver.Start(notifications.Callback(), "COM7:", 4800, 8, SerialParity::None,
+                              SerialStopBits::One);
+    }
+
+    static bool Eventually(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    ScriptedPrompts prompts;
+    PseudoTerminal terminal;
+    PortMap ports;
+    Notifications notifications;
+};
+
+TEST_F(GPSReceiverTest, FailsCleanlyWithoutAPort)
+{
+    PortMap missing;
+    missing.Set(7, "/dev/no-such-receiver");
+    GPSReceiver receiver(missing, prompts, kTick);
+    EXPECT_FALSE(Start(receiver));
+    EXPECT_FALSE(receiver.IsPortOpen());
+    EXPECT_FALSE(receiver.HasKnownSentence());
+    receiver.Stop();
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(GPSReceiverTest, StartingARunningReceiverOnlySaysSo)
+{
+    GPSReceiver receiver(ports, prompts, kTick);
+    ASSERT_TRUE(Start(receiver));
+    EXPECT_TRUE(Start(receiver));
+    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("串口已打开!")});
+    EXPECT_TRUE(receiver.IsPortOpen());
+}
+
+TEST_F(GPSReceiverTest, DeliversFixesAndSatellites)
+{
+    GPSReceiver receiver(ports, prompts, kTick);
+    ASSERT_TRUE(Start(receiver));
+    ASSERT_TRUE(terminal.Write(kRmc + kGga + kGsv));
+
+    ASSERT_TRUE(notifications.WaitFor(WM_GPS_FIX, 1));
+    std::vector<GPSFix> fixes;
+    receiver.TakeFixes(fixes);
+    ASSERT_EQ(fixes.size(), 1u);
+    EXPECT_EQ(fixes[0].hour, 8);
+    EXPECT_EQ(fixes[0].second, 9);
+    EXPECT_NEAR(fixes[0].latitude, 39.908721666666667, 1e-12);
+    EXPECT_NEAR(fixes[0].longitude, 116.397498333333333, 1e-12);
+
+    ASSERT_TRUE(notifications.WaitFor(WM_GPS_SATELLITES, 1));
+    std::vector<GPSSatellite> satellites;
+    ASSERT_TRUE(receiver.TakeSatellites(satellites));
+    EXPECT_EQ(satellites.size(), 5u);
+}
+
+TEST_F(GPSReceiverTest, SentenceSplitBetweenReadsArrivesOnce)
+{
+    GPSReceiver receiver(ports, prompts, kTick);
+    ASSERT_TRUE(Start(receiver));
+    // The receiver is mid-sentence when a read happens: the reader sees the
+    // first half in one chunk and the rest in a later one.
+    ASSERT_TRUE(terminal.Write(kRmc.substr(0, 25)));
+    std::this_thread::sleep_for(kRound * 3);
+    ASSERT_TRUE(terminal.Write(kRmc.substr(25) + kRmc));
+    ASSERT_TRUE(notifications.WaitFor(WM_GPS_FIX, 2));
+    std::this_thread::sleep_for(kRound * 3);
+    EXPECT_EQ(notifications.Count(WM_GPS_FIX), 2);
+    std::vector<GPSFix> fixes;
+    receiver.TakeFixes(fixes);
+    EXPECT_EQ(fixes.size(), 2u);
+}
+
+TEST_F(GPSReceiverTest, KnownSentenceReflectsTheLastRead)
+{
+    GPSReceiver receiver(ports, prompts, kTick);
+    ASSERT_TRUE(Start(receiver));
+    ASSERT_TRUE(terminal.Write(kGga));
+    ASSERT_TRUE(Eventually([&] { return receiver.HasKnownSentence(); }));
+    // Nothing more arrives: the next read empties the text.
+    ASSERT_TRUE(Eventually([&] { return !receiver.HasKnownSentence(); }));
+
+    ASSERT_TRUE(terminal.Write("$GNGGA,000309.00,3954.5233,N\r\n$BDGSV,1,1,00\r\n"));
+    std::this_thread::sleep_for(kRound * 3);
+    EXPECT_FALSE(receiver.HasKnownSentence()) << "other talkers do not count";
+
+    std::string cut = kGga;
+    cut.insert(3, 1, '\0'); // a zero byte ends what the watchdog looks at
+    ASSERT_TRUE(terminal.Write(cut));
+    std::this_thread::sleep_for(kRound * 3);
+    EXPECT_FALSE(receiver.HasKnownSentence());
+    EXPECT_EQ(notifications.Count(WM_GPS_FIX), 0);
+}
+
+TEST_F(GPSReceiverTest, StopDropsFixesAndKeepsSatellites)
+{
+    GPSReceiver receiver(ports, prompts, kTick);
+    ASSERT_TRUE(Start(receiver));
+    ASSERT_TRUE(terminal.Write(kRmc + kGsv));
+    ASSERT_TRUE(notifications.WaitFor(WM_GPS_FIX, 1));
+    ASSERT_TRUE(notifications.WaitFor(WM_GPS_SATELLITES, 1));
+    receiver.Stop();
+    EXPECT_FALSE(receiver.IsPortOpen());
+    EXPECT_FALSE(receiver.HasKnownSentence());
+    std::vector<GPSFix> fixes;
+    receiver.TakeFixes(fixes);
+    EXPECT_TRUE(fixes.empty());
+    std::vector<GPSSatellite> satellites;
+    EXPECT_TRUE(receiver.TakeSatellites(satellites));
+    EXPECT_EQ(satellites.size(), 5u);
+
+    // And it starts again on the same object.
+    ASSERT_TRUE(Start(receiver));
+    ASSERT_TRUE(terminal.Write(kRmc));
+    EXPECT_TRUE(notifications.WaitFor(WM_GPS_FIX, 2));
+}
+
+// A receiver streaming fixes while the owner stops it, again and again: Stop
+// never hangs and no notification follows its return.
+TEST_F(GPSReceiverTest, StopWithNotificationsInFlight)
+{
+    std::atomic<bool> writing{true};
+    std::thread receiverSide([&] {
+        while (writing)
+            if (!terminal.Write(kRmc + kGsv))
+                std::this_thread::sleep_for(1ms);
+    });
+
+    std::atomic<bool> stopped{false};
+    std::atomic<int> lateNotifications{0};
+    std::atomic<int> delivered{0};
+    GPSReceiver receiver(ports, prompts, kTick);
+    for (int round = 0; round < 5; ++round) {
+        stopped = false;
+        ASSERT_TRUE(receiver.Start(
+            [&](int) {
+                // A slow owner widens the window in which Stop meets a notification.
+                std::this_thread::sleep_for(50us);
+                ++delivered;
+                if (stopped)
+                    ++lateNotifications;
+            },
+            "COM7:", 4800, 8, SerialParity::None, SerialStopBits::One));
+        const int before = delivered;
+        ASSERT_TRUE(Eventually([&] { return delivered > before; }));
+        receiver.Stop();
+        stopped = true;
+        std::this_thread::sleep_for(kRound);
+    }
+    writing = false;
+    receiverSide.join();
+    EXPECT_EQ(lateNotifications, 0);
+}
+
+TEST_F(GPSReceiverTest, UnpluggedReceiverGoesQuiet)
+{
+    GPSReceiver receiver(ports, prompts, kTick);
+    ASSERT_TRUE(Start(receiver));
+    ASSERT_TRUE(terminal.Write(kGga));
+    ASSERT_TRUE(Eventually([&] { return receiver.HasKnownSentence(); }));
+    terminal.Close();
+    ASSERT_TRUE(Eventually([&] { return !receiver.HasKnownSentence(); }));
+    EXPECT_TRUE(receiver.IsPortOpen()) << "the port stays open until the owner gives up on it";
+    receiver.Stop();
+    EXPECT_FALSE(receiver.IsPortOpen());
+}
+
+} // namespace

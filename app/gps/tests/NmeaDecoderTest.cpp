@@ -1,0 +1,371 @@
+#include "gps/NmeaDecoder.h"
+
+#include "NmeaText.h"
+#include "shell/PrivateMessage.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A decoder whose notifications are recorded.
+struct Decoder
+{
+    std::vector<int> messages;
+    NmeaDecoder decoder{[this](int message) { messages.push_back(message); }};
+
+    std::vector<GPSFix> Fixes()
+    {
+        std::vector<GPSFix> fixes;
+        decoder.TakeFixes(fixes);
+        return fixes;
+    }
+    std::vector<GPSSatellite> Satellites()
+    {
+        std::vector<GPSSatellite> satellites;
+        decoder.TakeSatellites(satellites);
+        return satellites;
+    }
+    int Count(int message) const
+    {
+        return static_cast<int>(std::count(messages.begin(), messages.end(), message));
+    }
+};
+
+struct ExpectedFix
+{
+    int year, month, day, hour, minute, second;
+    double latitude, longitude, speed, course;
+};
+
+const std::string kMunichRmc = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";
+const ExpectedFix kMunichFix{1994, 3, 23, 20, 35, 19, 48.1173, 11.516666666666667, 41.4848, 84.4};
+
+ExpectedFix Munich(int year, int month, int day, int hour)
+{
+    ExpectedFix fix = kMunichFix;
+    fix.year = year;
+    fix.month = month;
+    fix.day = day;
+    fix.hour = hour;
+    return fix;
+}
+
+TEST(FixPass, DecodesRmcSentences)
+{
+    const struct
+    {
+        const char* name;
+        std::string text; // one line, sent as it stands followed by CR LF
+        std::optional<ExpectedFix> fix;
+    } cases[] = {
+        {"worked example", Sentence(kMunichRmc), kMunichFix},
+        {"south and west",
+         Sentence("GPRMC,123519,A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,W"),
+         ExpectedFix{1994, 3, 23, 20, 35, 19, -48.1173, -11.516666666666667, 41.4848, 84.4}},
+        {"fractional seconds dropped",
+         Sentence("GPRMC,123519.750,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"), kMunichFix},
+        {"status V dropped",
+         Sentence("GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+         {}},
+        {"empty status kept",
+         Sentence("GPRMC,123519,,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), kMunichFix},
+        {"five-character time dropped",
+         Sentence("GPRMC,12351,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+         {}},
+        {"empty speed and course are 0",
+         Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,003.1,W"),
+         ExpectedFix{1994, 3, 23, 20, 35, 19, 48.1173, 11.516666666666667, 0.0, 0.0}},
+        {"short latitude dropped",
+         Sentence("GPRMC,123519,A,4,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+         {}},
+        {"empty longitude dropped",
+         Sentence("GPRMC,123519,A,4807.038,N,,E,022.4,084.4,230394,003.1,W"),
+         {}},
+        {"missing date dropped", Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4"), {}},
+        {"year 40 is 2040",
+         Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230340,003.1,W"),
+         Munich(2040, 3, 23, 20)},
+        {"year 41 is 1941",
+         Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230341,003.1,W"),
+         Munich(1941, 3, 23, 20)},
+        {"year 09 is 2009",
+         Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230309,003.1,W"),
+         Munich(2009, 3, 23, 20)},
+        {"16:35 UTC is 00:35 the next day",
+         Sentence("GPRMC,163519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+         Munich(1994, 3, 24, 0)},
+        {"15:59 UTC stays on its day",
+         Sentence("GPRMC,155919,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+         ExpectedFix{1994, 3, 23, 23, 59, 19, 48.1173, 11.516666666666667, 41.4848, 84.4}},
+        {"new year", Sentence("GPRMC,163519,A,4807.038,N,01131.000,E,022.4,084.4,311209,003.1,W"),
+         Munich(2010, 1, 1, 0)},
+        {"end of April",
+         Sentence("GPRMC,203519,A,4807.038,N,01131.000,E,022.4,084.4,300409,003.1,W"),
+         Munich(2009, 5, 1, 4)},
+        {"28 February of a leap year",
+         Sentence("GPRMC,203519,A,4807.038,N,01131.000,E,022.4,084.4,280208,003.1,W"),
+         Munich(2008, 2, 29, 4)},
+        {"29 February",
+         Sentence("GPRMC,203519,A,4807.038,N,01131.000,E,022.4,084.4,290208,003.1,W"),
+         Munich(2008, 3, 1, 4)},
+        {"28 February of a common year",
+         Sentence("GPRMC,203519,A,4807.038,N,01131.000,E,022.4,084.4,280209,003.1,W"),
+         Munich(2009, 3, 1, 4)},
+        {"no checksum accepted", "$" + kMunichRmc, kMunichFix},
+        {"wrong checksum dropped", "$" + kMunichRmc + "*00", {}},
+        {"corrupted position dropped",
+         Sentence(kMunichRmc).replace(Sentence(kMunichRmc).find("4807"), 4, "4817"),
+         {}},
+        {"other talker ignored",
+         Sentence("GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder d;
+        d.decoder.RunFixPass(c.text + "\r\n");
+        const std::vector<GPSFix> fixes = d.Fixes();
+        if (!c.fix) {
+            EXPECT_TRUE(fixes.empty());
+            EXPECT_TRUE(d.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(fixes.size(), 1u);
+        EXPECT_EQ(d.messages, std::vector<int>{WM_GPS_FIX});
+        const GPSFix& fix = fixes.front();
+        const ExpectedFix& want = *c.fix;
+        EXPECT_EQ(fix.year, want.year);
+        EXPECT_EQ(fix.month, want.month);
+        EXPECT_EQ(fix.day, want.day);
+        EXPECT_EQ(fix.hour, want.hour);
+        EXPECT_EQ(fix.minute, want.minute);
+        EXPECT_EQ(fix.second, want.second);
+        EXPECT_NEAR(fix.latitude, want.latitude, 1e-12);
+        EXPECT_NEAR(fix.longitude, want.longitude, 1e-12);
+        EXPECT_NEAR(fix.speed, want.speed, 1e-12);
+        EXPECT_DOUBLE_EQ(fix.course, want.course);
+        EXPECT_EQ(fix.altitude, 0);
+    }
+}
+
+TEST(FixPass, NotifiesOncePerFixAfterItIsListed)
+{
+    std::vector<std::size_t> listedAtNotification;
+    NmeaDecoder* self = nullptr;
+    NmeaDecoder decoder([&](int) {
+        std::vector<GPSFix> fixes;
+        self->TakeFixes(fixes);
+        listedAtNotification.push_back(fixes.size());
+    });
+    self = &decoder;
+    decoder.RunFixPass(Line(kMunichRmc) + Line("GPGGA,123519,4807.038,N,01131.000,E,1,08") +
+                       Line(kMunichRmc));
+    EXPECT_EQ(listedAtNotification, (std::vector<std::size_t>{1, 1}));
+}
+
+// Every way of cutting a stream into two reads yields each sentence once.
+TEST(FixPass, SentencesSurviveEveryChunkBoundary)
+{
+    const std::string stream = Line(kMunichRmc) + Line("GPGSV,1,1,01,07,12,126,33") +
+                               Line("GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,230394,,");
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        Decoder d;
+        d.decoder.RunFixPass(stream.substr(0, cut));
+        d.decoder.RunFixPass(stream.substr(cut));
+        const std::vector<GPSFix> fixes = d.Fixes();
+        ASSERT_EQ(fixes.size(), 2u) << "cut at " << cut;
+        EXPECT_EQ(fixes[0].second, 19);
+        EXPECT_EQ(fixes[1].second, 20);
+    }
+
+    Decoder byteByByte;
+    for (const char c : stream)
+        byteByByte.decoder.RunFixPass(std::string(1, c));
+    EXPECT_EQ(byteByByte.Fixes().size(), 2u);
+}
+
+TEST(FixPass, ChunkEndingInsideASentenceWaitsForTheRest)
+{
+    Decoder d;
+    const std::string second = Line("GPRMC,123520,A,4807.038,N,01131.000,E,,,230394,,");
+    d.decoder.RunFixPass(Line(kMunichRmc) + second.substr(0, 20));
+    EXPECT_EQ(d.Fixes().size(), 1u) << "the complete sentence before the cut is decoded at once";
+    d.decoder.RunFixPass("");
+    EXPECT_TRUE(d.Fixes().empty());
+    d.decoder.RunFixPass(second.substr(20));
+    EXPECT_EQ(d.Fixes().size(), 1u);
+}
+
+TEST(FixPass, AcceptsAnyLineEnd)
+{
+    Decoder d;
+    d.decoder.RunFixPass(Sentence(kMunichRmc) + "\n" + Sentence(kMunichRmc) + "\r" +
+                         Sentence(kMunichRmc) + "\n\r\n");
+    EXPECT_EQ(d.Fixes().size(), 3u);
+}
+
+TEST(FixPass, ZeroByteEndsTheChunk)
+{
+    Decoder d;
+    const std::string rmc = Line(kMunichRmc);
+    // The read that held the zero is cut there: the sentence it interrupted is
+    // lost, the next read starts afresh.
+    d.decoder.RunFixPass(rmc + rmc.substr(0, 30) + std::string(1, '\0') + rmc);
+    d.decoder.RunFixPass(rmc.substr(30));
+    d.decoder.RunFixPass(rmc);
+    EXPECT_EQ(d.Fixes().size(), 2u);
+}
+
+TEST(FixPass, EndlessLineIsDroppedNotKept)
+{
+    Decoder d;
+    const std::string noise(2999, 'x');
+    for (int i = 0; i < 10; ++i)
+        d.decoder.RunFixPass(noise);
+    d.decoder.RunFixPass("\r\n" + Line(kMunichRmc));
+    EXPECT_EQ(d.Fixes().size(), 1u);
+}
+
+TEST(FixPass, ResetForgetsQueuedFixesAndUnfinishedSentences)
+{
+    Decoder d;
+    const std::string rmc = Line(kMunichRmc);
+    d.decoder.RunFixPass(rmc + rmc.substr(0, 40));
+    d.decoder.Reset();
+    d.decoder.RunFixPass(rmc.substr(40));
+    EXPECT_TRUE(d.Fixes().empty());
+}
+
+std::string ElevenSatellites()
+{
+    return Line("GPGSV,3,1,11,02,67,032,44,05,41,298,41,07,12,126,33,10,55,190,46") +
+           Line("GPGSV,3,2,11,13,28,241,38,15,07,328,30,16,33,072,40,21,19,156,35") +
+           Line("GPGSV,3,3,11,26,74,263,47,29,09,048,25,30,22,201,36");
+}
+
+TEST(SatellitePass, ElevenSatellitesInThreeSentences)
+{
+    Decoder d;
+    d.decoder.RunSatellitePass(ElevenSatellites());
+    EXPECT_EQ(d.messages, std::vector<int>{WM_GPS_SATELLITES});
+    const std::vector<GPSSatellite> satellites = d.Satellites();
+    ASSERT_EQ(satellites.size(), 11u);
+    EXPECT_EQ(satellites[0].prn, 2);
+    EXPECT_EQ(satellites[0].elevation, 67);
+    EXPECT_EQ(satellites[0].azimuth, 32);
+    EXPECT_EQ(satellites[0].snr, 44);
+    EXPECT_EQ(satellites[3].prn, 10);
+    EXPECT_EQ(satellites[7].snr, 35);
+    // The last block of the group ends at the asterisk.
+    EXPECT_EQ(satellites[10].prn, 30);
+    EXPECT_EQ(satellites[10].azimuth, 201);
+    EXPECT_EQ(satellites[10].snr, 36);
+}
+
+TEST(SatellitePass, EightSatellitesInTwoSentences)
+{
+    Decoder d;
+    d.decoder.RunSatellitePass(
+        Line("GPGSV,2,1,08,02,67,032,44,05,41,298,41,07,12,126,33,10,55,190,46") +
+        Line("GPGSV,2,2,08,13,28,241,38,15,07,328,30,16,33,072,40,21,19,156,35"));
+    const std::vector<GPSSatellite> satellites = d.Satellites();
+    ASSERT_EQ(satellites.size(), 8u);
+    EXPECT_EQ(satellites[7].prn, 21);
+}
+
+TEST(SatellitePass, EmptyValuesAreUntrackedSatellitesAnEmptyPrnEndsTheSentence)
+{
+    Decoder d;
+    d.decoder.RunSatellitePass(Line("GPGSV,2,1,07,02,67,032,,05,41,298,41,07,,,,10,55,190,46") +
+                               Line("GPGSV,2,2,07,13,28,241,38,,07,328,30,16,33,072,40"));
+    const std::vector<GPSSatellite> satellites = d.Satellites();
+    ASSERT_EQ(satellites.size(), 5u);
+    EXPECT_EQ(satellites[0].snr, 0);
+    EXPECT_EQ(satellites[1].prn, 5) << "the block after an empty SNR is read";
+    EXPECT_EQ(satellites[2].prn, 7);
+    EXPECT_EQ(satellites[2].elevation, 0);
+    EXPECT_EQ(satellites[3].prn, 10);
+    EXPECT_EQ(satellites[4].prn, 13);
+}
+
+TEST(SatellitePass, EmptyHeaderReadsNothing)
+{
+    Decoder d;
+    EXPECT_FALSE(d.decoder.DecodeSatelliteSentence(Sentence("GPGSV,1,,04,02,67,032,44")));
+    d.decoder.RunSatellitePass(Line("GPGSV,,1,04,02,67,032,44"));
+    EXPECT_TRUE(d.messages.empty());
+    std::vector<GPSSatellite> satellites;
+    EXPECT_FALSE(d.decoder.TakeSatellites(satellites));
+}
+
+TEST(SatellitePass, GroupSplitAcrossChunksIsPublishedWhole)
+{
+    const std::string group = ElevenSatellites();
+    const std::size_t cut = group.find("$GPGSV,3,2");
+    Decoder d;
+    d.decoder.RunSatellitePass(group.substr(0, cut + 10));
+    EXPECT_TRUE(d.messages.empty());
+    d.decoder.RunSatellitePass(group.substr(cut + 10));
+    EXPECT_EQ(d.messages, std::vector<int>{WM_GPS_SATELLITES});
+    EXPECT_EQ(d.Satellites().size(), 11u);
+}
+
+TEST(SatellitePass, OnlyTheLatestCompleteGroupIsKept)
+{
+    Decoder d;
+    const std::string group = ElevenSatellites();
+    // The tail of one group, a whole group, and a group missing its middle.
+    d.decoder.RunSatellitePass(group.substr(group.find("$GPGSV,3,2")) + group +
+                               Line("GPGSV,3,1,11,02,67,032,44,05,41,298,41,07,12,126,33") +
+                               Line("GPGSV,3,3,11,26,74,263,47,29,09,048,25,30,22,201,36"));
+    EXPECT_EQ(d.Count(WM_GPS_SATELLITES), 1);
+    EXPECT_EQ(d.Satellites().size(), 11u);
+
+    std::vector<GPSSatellite> again;
+    EXPECT_FALSE(d.decoder.TakeSatellites(again)) << "a group is taken once";
+}
+
+TEST(SatellitePass, NoSatellitesInView)
+{
+    Decoder d;
+    d.decoder.RunSatellitePass(Line("GPGSV,1,1,00"));
+    EXPECT_EQ(d.messages, std::vector<int>{WM_GPS_SATELLITES});
+    std::vector<GPSSatellite> satellites{GPSSatellite{}};
+    EXPECT_TRUE(d.decoder.TakeSatellites(satellites));
+    EXPECT_TRUE(satellites.empty());
+}
+
+TEST(SatellitePass, WrongChecksumDropsTheSentence)
+{
+    Decoder d;
+    d.decoder.RunSatellitePass("$GPGSV,1,1,01,07,12,126,33*00\r\n");
+    EXPECT_TRUE(d.messages.empty());
+}
+
+// Text no receiver would send must neither crash nor hang the passes.
+TEST(Passes, SurviveArbitraryBytes)
+{
+    Decoder d;
+    std::string text;
+    unsigned state = 12345;
+    const std::string pieces[] = {
+        "$GPRMC,", "$GPGSV,",           ",", "*", "\r", "\n", "9", "-", ".", "e", "A",
+        "S",       std::string(1, '\0')};
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += pieces[(state >> 16) % (sizeof pieces / sizeof pieces[0])];
+        if (text.size() > 200) {
+            d.decoder.RunFixPass(text);
+            d.decoder.RunSatellitePass(text);
+            text.clear();
+        }
+    }
+    d.Fixes();
+    d.Satellites();
+}
+
+} // namespace
