@@ -74,11 +74,11 @@ Road MakeRoad(FeatureClass cls, int grade, const std::vector<Vec2>& points, std:
 
 } // namespace
 
-Ring RingOutline(const CitySpec& spec, std::size_t index)
+Ring RingOutline(const CitySpec& params, std::size_t index)
 {
-    const RingSpec& ring = spec.rings[index];
-    const Frame frame{spec.centre, LocalMetric(spec.centre.y)};
-    Random ringRng(spec.name + ring.name);
+    const RingSpec& ring = params.rings[index];
+    const Frame frame{params.centre, LocalMetric(params.centre.y)};
+    Random ringRng(params.name + ring.name);
     const double perimeter = 4 * (ring.halfWidthKm + ring.halfHeightKm);
     const int samples = std::max(64, int(perimeter / 0.25) / 8 * 8);
     Ring outline;
@@ -183,18 +183,18 @@ void TrimStubs(std::vector<Road>& roads, double metres)
                 roads.end());
 }
 
-CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLookup districtOf,
+CityLayout BuildCityStreets(const CitySpec& params, StreetNames& names, DistrictLookup districtOf,
                             const void* context)
 {
     CityLayout city;
-    const Frame frame{spec.centre, LocalMetric(spec.centre.y)};
-    Random rng(spec.name + "streets");
+    const Frame frame{params.centre, LocalMetric(params.centre.y)};
+    Random rng(params.name + "streets");
     auto district = [&](Vec2 deg) { return districtOf(context, deg); };
 
     // Ring roads.
-    for (std::size_t index = 0; index < spec.rings.size(); ++index) {
-        const RingSpec& ring = spec.rings[index];
-        const Ring outline = RingOutline(spec, index);
+    for (std::size_t index = 0; index < params.rings.size(); ++index) {
+        const RingSpec& ring = params.rings[index];
+        const Ring outline = RingOutline(params, index);
         city.rings.push_back(outline);
         if (ring.quartered) {
             static const char* const sides[] = {"东", "北", "西", "南"};
@@ -215,9 +215,9 @@ CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLo
     }
 
     // The lattice's edge: a frontage road just inside the grid ring, where streets end.
-    const RingSpec& gridRing = spec.rings[std::size_t(spec.gridRing)];
+    const RingSpec& gridRing = params.rings[std::size_t(params.gridRing)];
     {
-        Random zoneRng(spec.name + gridRing.name);
+        Random zoneRng(params.name + gridRing.name);
         const double perimeter = 4 * (gridRing.halfWidthKm + gridRing.halfHeightKm);
         const int samples = std::max(64, int(perimeter / 0.25) / 8 * 8);
         for (Vec2 p : RingShapeKm(gridRing.halfWidthKm - 0.12, gridRing.halfHeightKm - 0.12,
@@ -230,14 +230,14 @@ CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLo
     }
     const Polygon zone{city.zone};
 
-    const double s = spec.latticeKm;
+    const double s = params.latticeKm;
     const int kMax = int(std::ceil(std::max(gridRing.halfWidthKm, gridRing.halfHeightKm) / s));
-    const int coreK = int(std::lround(spec.coreHalfKm / s));
-    const int oneWayK = int(std::lround(spec.oneWayHalfKm / s));
+    const int coreK = int(std::lround(params.coreHalfKm / s));
+    const int oneWayK = int(std::lround(params.oneWayHalfKm / s));
 
-    auto isArterial = [&](int k) { return k % spec.arterialEvery == 0; };
+    auto isArterial = [&](int k) { return k % params.arterialEvery == 0; };
     auto axisFor = [&](bool eastWest, int k) -> const AxisSpec* {
-        for (const AxisSpec& a : spec.axes)
+        for (const AxisSpec& a : params.axes)
             if (a.eastWest == eastWest && a.line == k)
                 return &a;
         return nullptr;
@@ -245,7 +245,7 @@ CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLo
     // Stretch boundaries along an arterial: the first perpendicular arterial outside each ring.
     auto arterialBreaks = [&](bool eastWest) {
         std::vector<int> breaks;
-        for (const RingSpec& ring : spec.rings) {
+        for (const RingSpec& ring : params.rings) {
             const double h = eastWest ? ring.halfWidthKm : ring.halfHeightKm;
             int k = int(std::ceil(h / s));
             while (!isArterial(k))
@@ -266,7 +266,7 @@ CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLo
             if (fine && std::abs(k) >= coreK)
                 continue;
             const bool arterial = isArterial(k);
-            const double span = fine ? spec.coreHalfKm : kMax * s + 1;
+            const double span = fine ? params.coreHalfKm : kMax * s + 1;
             const double off = k * s;
             const Vec2 a = eastWest ? Vec2{-span, off} : Vec2{off, -span};
             const Vec2 b = eastWest ? Vec2{span, off} : Vec2{off, span};
@@ -332,15 +332,15 @@ CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLo
                     std::uint8_t flags = 0;
                     std::uint16_t speed = 0;
                     if (arterial) {
-                        cls = k % (2 * spec.arterialEvery) == 0 ? FeatureClass::Primary
-                                                                : FeatureClass::Secondary;
+                        cls = k % (2 * params.arterialEvery) == 0 ? FeatureClass::Primary
+                                                                  : FeatureClass::Secondary;
                         grade = kArterial;
                     } else if (fine) {
                         cls = FeatureClass::Residential;
                     }
                     const double midT = (cuts[i] + cuts[i + 1]) / 2;
                     if (!arterial && !fine && std::abs(k) < oneWayK &&
-                        std::abs(midT) < spec.oneWayHalfKm) {
+                        std::abs(midT) < params.oneWayHalfKm) {
                         const int m = ((k % 8) + 8) % 8;
                         if (m == 2)
                             flags = kelda::kOneWayForward;
@@ -354,8 +354,8 @@ CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLo
     }
 
     // Alleys between the lattice lines of the old centre.
-    if (spec.alleyHalfWidthKm > 0) {
-        const int kx = int(spec.alleyHalfWidthKm / s), ky = int(spec.alleyHalfHeightKm / s);
+    if (params.alleyHalfWidthKm > 0) {
+        const int kx = int(params.alleyHalfWidthKm / s), ky = int(params.alleyHalfHeightKm / s);
         for (int i = -kx; i < kx; ++i)
             for (int j = -ky; j < ky; ++j) {
                 if (!rng.chance(0.8))
@@ -372,7 +372,7 @@ CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLo
     }
 
     // Diagonal radials from the innermost ring's vertices out to the lattice's edge.
-    if (spec.diagonals && !city.rings.empty()) {
+    if (params.diagonals && !city.rings.empty()) {
         const auto& inner = city.rings.front();
         const std::size_t n = inner.size();
         for (int q = 0; q < 4; ++q) {

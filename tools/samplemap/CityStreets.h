@@ -62,22 +62,23 @@ struct CityLayout
 
 // `districtOf` gives the district code for a point (for naming streets).
 template <typename F>
-CityLayout BuildCity(const CitySpec& spec, StreetNames& names, F&& districtOf);
+CityLayout BuildCity(const CitySpec& params, StreetNames& names, F&& districtOf);
 
 // Non-template core: districtOf as a plain function pointer with context.
 using DistrictLookup = int (*)(const void* context, Vec2 p);
-CityLayout BuildCityStreets(const CitySpec& spec, StreetNames& names, DistrictLookup districtOf,
+CityLayout BuildCityStreets(const CitySpec& params, StreetNames& names, DistrictLookup districtOf,
                             const void* context);
 
-template <typename F> CityLayout BuildCity(const CitySpec& spec, StreetNames& names, F&& districtOf)
+template <typename F>
+CityLayout BuildCity(const CitySpec& params, StreetNames& names, F&& districtOf)
 {
     return BuildCityStreets(
-        spec, names, [](const void* ctx, Vec2 p) { return (*static_cast<const F*>(ctx))(p); },
+        params, names, [](const void* ctx, Vec2 p) { return (*static_cast<const F*>(ctx))(p); },
         &districtOf);
 }
 
 // The outline of ring `index` of the city, in degrees; the same every time.
-Ring RingOutline(const CitySpec& spec, std::size_t index);
+Ring RingOutline(const CitySpec& params, std::size_t index);
 
 // Drops the end pieces shorter than `metres` that lead to no junction: the overshoots left
 // where roads were extended to cross the road they end at.

@@ -259,10 +259,10 @@ void MarkBorderNodes(kelda::SheetContent& content, const std::unordered_set<std:
             node.flags |= kelda::kBorderNode;
 }
 
-BuiltSheet BuildOverview(const SampleInputs& in, const SheetSpec& spec)
+BuiltSheet BuildOverview(const SampleInputs& in, const SheetSpec& params)
 {
     const SourceData& data = in.data;
-    kelda::SheetBuilder b(spec.sheet, spec.regionCode);
+    kelda::SheetBuilder b(params.sheet, params.regionCode);
     Box all;
     for (const Region& r : data.regions)
         if (r.number > 0) {
@@ -419,28 +419,28 @@ BuiltSheet BuildOverview(const SampleInputs& in, const SheetSpec& spec)
     return out;
 }
 
-BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edition)
+BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& params, int edition)
 {
     const SourceData& data = in.data;
-    const Region& region = data.regionByNumber(spec.regionNumber);
+    const Region& region = data.regionByNumber(params.regionNumber);
     Polygon land = region.outline;
     Box bounds = region.bounds;
-    if (spec.clip) {
-        land = ClipToConvex(land, BoxRing(*spec.clip));
-        bounds = *spec.clip;
+    if (params.clip) {
+        land = ClipToConvex(land, BoxRing(*params.clip));
+        bounds = *params.clip;
     }
 
     // Districts of the city, and the seats of neighbouring cities that bound them.
     std::vector<DistrictSeat> districts;
     for (const DistrictSeat& d : data.districts)
-        if (std::to_string(d.code).rfind(spec.districtPrefix, 0) == 0)
+        if (std::to_string(d.code).rfind(params.districtPrefix, 0) == 0)
             districts.push_back(d);
     std::vector<Vec2> seats;
     for (const DistrictSeat& d : districts)
         seats.push_back(d.seat);
-    if (spec.clip)
+    if (params.clip)
         for (const Settlement& s : data.settlements)
-            if (s.region == spec.regionNumber &&
+            if (s.region == params.regionNumber &&
                 (s.level == SettlementLevel::CitySeat ||
                  (s.level == SettlementLevel::Populated && EndsWith(s.name, "市"))) &&
                 NearestSeat(seats, s.point) < districts.size() &&
@@ -456,10 +456,10 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
     const std::vector<Vec2> ownSeats(seats.begin(), seats.begin() + long(districts.size()));
     auto placeDistrict = [&](Vec2 p) { return int(NearestSeat(ownSeats, p)); };
 
-    kelda::SheetBuilder b(spec.sheet, spec.regionCode);
+    kelda::SheetBuilder b(params.sheet, params.regionCode);
     b.setBounds(UnitsBox(bounds));
     b.addArea(FeatureClass::Land, PolygonUnits(land));
-    b.addArea(FeatureClass::RegionArea, PolygonUnits(land), region.label, spec.regionNumber);
+    b.addArea(FeatureClass::RegionArea, PolygonUnits(land), region.label, params.regionNumber);
     for (const Ring& ring : region.outline) {
         auto line = RingUnits(ring);
         line.push_back(line.front());
@@ -468,7 +468,7 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
     std::vector<std::uint16_t> cityOf(districts.size());
     for (std::size_t i = 0; i < districts.size(); ++i) {
         const DistrictSeat& d = districts[i];
-        cityOf[i] = b.addCity(d.name, std::uint8_t(spec.regionNumber), PlaceKind::CountySeat,
+        cityOf[i] = b.addCity(d.name, std::uint8_t(params.regionNumber), PlaceKind::CountySeat,
                               d.code, kelda::GeoPointFromDegrees(d.seat.x, d.seat.y));
         if (cells[i].empty())
             continue;
@@ -487,8 +487,8 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
     for (const DistrictSeat& d : districts)
         if (auto it = data.streetNames.find(d.code); it != data.streetNames.end())
             pools[d.code] = it->second;
-    StreetNames names(pools, spec.name);
-    CityLayout city = BuildCity(spec.city, names, [&](Vec2 p) {
+    StreetNames names(pools, params.name);
+    CityLayout city = BuildCity(params.city, names, [&](Vec2 p) {
         const int i = districtIndex(p);
         return i < 0 ? 0 : districts[std::size_t(i)].code;
     });
@@ -499,9 +499,9 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
 
     // The national network inside the region, ending at the city's terminus ring.
     std::unordered_set<std::uint64_t> borderPoints;
-    const Polygon terminus{city.rings[std::size_t(spec.city.terminusRing)]};
+    const Polygon terminus{city.rings[std::size_t(params.city.terminusRing)]};
     const Polygon clipBox{BoxRing(bounds)};
-    for (const NationalRoad& n : NationalRoadsIn(in.national, spec.regionNumber)) {
+    for (const NationalRoad& n : NationalRoadsIn(in.national, params.regionNumber)) {
         std::vector<std::vector<Vec2>> pieces{n.points};
         if (n.startsAtBorder)
             borderPoints.insert(
@@ -509,7 +509,7 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
         if (n.endsAtBorder)
             borderPoints.insert(
                 Key(kelda::GeoPointFromDegrees(n.points.back().x, n.points.back().y)));
-        if (spec.clip) {
+        if (params.clip) {
             std::vector<std::vector<Vec2>> inside;
             for (const auto& p : pieces)
                 for (auto& q : ClipPolyline(p, clipBox, true, 0))
@@ -526,7 +526,7 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
     const Polygon zone{city.zone};
     std::vector<const Settlement*> townships;
     for (const Settlement& s : data.settlements) {
-        if (s.region != spec.regionNumber || (spec.clip && !spec.clip->contains(s.point)) ||
+        if (s.region != params.regionNumber || (params.clip && !params.clip->contains(s.point)) ||
             Contains(zone, s.point) || s.level == SettlementLevel::Populated ||
             s.level <= SettlementLevel::RegionSeat)
             continue;
@@ -540,20 +540,20 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
         return x.point.x < y.point.x || (x.point.x == y.point.x && x.point.y < y.point.y);
     });
     // Connectors from the seats near the city to its edge.
-    std::vector<Road> countryRoads = RuralRoads(rural, spec.name);
-    const LocalMetric metric(spec.city.centre.y);
+    std::vector<Road> countryRoads = RuralRoads(rural, params.name);
+    const LocalMetric metric(params.city.centre.y);
     for (const RuralNode& node : rural) {
         double nearest = 1e300;
         for (Vec2 p : city.zone)
             nearest = std::min(nearest, metric.distance(p, node.point));
         if (nearest > 9000)
             continue;
-        Random rng(spec.name + node.name + "connector");
+        Random rng(params.name + node.name + "connector");
         Road r;
         r.cls = node.county ? FeatureClass::Secondary : FeatureClass::Tertiary;
         r.grade = node.county ? kArterial : kLocal;
-        r.name = FirstCharacter(node.name) + FirstCharacter(spec.cityShort) + "路";
-        r.points = ToUnits(CountryRoad(node.point, spec.city.centre, rng));
+        r.name = FirstCharacter(node.name) + FirstCharacter(params.cityShort) + "路";
+        r.points = ToUnits(CountryRoad(node.point, params.city.centre, rng));
         countryRoads.push_back(std::move(r));
     }
     for (Road& r : countryRoads) {
@@ -574,7 +574,7 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
     AddRoads(b, roads);
 
     // Places: seats, airports, landmarks and the generated places of interest.
-    Random rng(spec.name + "places" + std::to_string(edition));
+    Random rng(params.name + "places" + std::to_string(edition));
     std::set<std::string> used;
     auto addPlace = [&](const GeneratedPlace& g) {
         std::string initials;
@@ -594,7 +594,7 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
         b.addPlace(p);
     };
     for (const Settlement& s : data.settlements)
-        if (s.region == spec.regionNumber && Contains(land, s.point) &&
+        if (s.region == params.regionNumber && Contains(land, s.point) &&
             s.level != SettlementLevel::Populated) {
             GeneratedPlace g;
             g.point = s.point;
@@ -615,16 +615,16 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
             g.name = AirportName(data, a);
             g.district = placeDistrict(a.point);
             g.address = region.label;
-            g.phone = PlaceGenerator::PhoneNumber(spec.areaCode, rng);
+            g.phone = PlaceGenerator::PhoneNumber(params.areaCode, rng);
             addPlace(g);
         }
 
     CityPlaceContext ctx;
-    ctx.cityShort = spec.cityShort;
-    ctx.cityFull = spec.cityShort + "市";
-    ctx.nationalCapital = spec.regionNumber == 1;
-    ctx.areaCode = spec.areaCode;
-    ctx.centre = spec.city.centre;
+    ctx.cityShort = params.cityShort;
+    ctx.cityFull = params.cityShort + "市";
+    ctx.nationalCapital = params.regionNumber == 1;
+    ctx.areaCode = params.areaCode;
+    ctx.centre = params.city.centre;
     ctx.zone = zone;
     for (const DistrictSeat& d : districts) {
         ctx.districtNames.push_back(d.name);
@@ -638,11 +638,11 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& spec, int edit
     ctx.roads = &roads;
     ctx.landmarks = &in.landmarks;
     for (const Region& r : data.regions)
-        if (r.number > 0 && r.number != spec.regionNumber)
+        if (r.number > 0 && r.number != params.regionNumber)
             ctx.otherRegions.push_back(r.label);
     PlaceGenerator generator(data, in.pinyin);
     for (GeneratedPlace& g :
-         generator.cityPlaces(ctx, spec.name + std::to_string(edition), edition > 1 ? 1 : 0)) {
+         generator.cityPlaces(ctx, params.name + std::to_string(edition), edition > 1 ? 1 : 0)) {
         if (!Contains(land, g.point))
             continue;
         addPlace(g);
@@ -759,9 +759,9 @@ std::vector<SheetSpec> SampleSheetPlan(const SourceData& data)
     return plan;
 }
 
-BuiltSheet BuildSheet(const SampleInputs& in, const SheetSpec& spec, int edition)
+BuiltSheet BuildSheet(const SampleInputs& in, const SheetSpec& params, int edition)
 {
-    return spec.overview() ? BuildOverview(in, spec) : BuildDetailed(in, spec, edition);
+    return params.overview() ? BuildOverview(in, params) : BuildDetailed(in, params, edition);
 }
 
 } // namespace samplemap

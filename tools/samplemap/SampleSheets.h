@@ -55,6 +55,6 @@ struct BuiltSheet
 
 // `edition` 2 is the newer version published on the sample server: the same map with more
 // places.
-BuiltSheet BuildSheet(const SampleInputs& in, const SheetSpec& spec, int edition);
+BuiltSheet BuildSheet(const SampleInputs& in, const SheetSpec& params, int edition);
 
 } // namespace samplemap

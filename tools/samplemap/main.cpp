@@ -74,35 +74,37 @@ int main(int argc, char** argv)
     std::vector<kelda::SheetDirectoryEntry> directory;
     std::string shippedCatalogue, serverCatalogue;
     std::vector<samplemap::Road> beijingRoads;
-    for (const samplemap::SheetSpec& spec : samplemap::SampleSheetPlan(inputs.data)) {
-        directory.push_back({spec.sheet, spec.regionCode, spec.name});
+    for (const samplemap::SheetSpec& params : samplemap::SampleSheetPlan(inputs.data)) {
+        directory.push_back({params.sheet, params.regionCode, params.name});
         serverCatalogue +=
-            std::to_string(spec.sheet) + " " + std::to_string(spec.serverVersion) + "\n";
-        shippedCatalogue += std::to_string(spec.sheet) + " " +
-                            std::to_string(spec.installedVersion ? spec.installedVersion : 1) +
+            std::to_string(params.sheet) + " " + std::to_string(params.serverVersion) + "\n";
+        shippedCatalogue += std::to_string(params.sheet) + " " +
+                            std::to_string(params.installedVersion ? params.installedVersion : 1) +
                             "\n";
-        for (std::uint32_t edition = 1; edition <= spec.serverVersion; ++edition) {
-            const bool installed = edition == spec.installedVersion;
-            const bool published = edition == spec.serverVersion;
+        for (std::uint32_t edition = 1; edition <= params.serverVersion; ++edition) {
+            const bool installed = edition == params.installedVersion;
+            const bool published = edition == params.serverVersion;
             if (!installed && !published)
                 continue;
-            samplemap::BuiltSheet sheet = samplemap::BuildSheet(inputs, spec, int(edition));
-            if (installed && !kelda::WriteSheet(programMap / std::to_string(spec.regionCode),
-                                                sheet.content, edition, spec.name, &error)) {
-                std::fprintf(stderr, "orvix-samplemap: sheet %d: %s\n", spec.sheet, error.c_str());
+            samplemap::BuiltSheet sheet = samplemap::BuildSheet(inputs, params, int(edition));
+            if (installed && !kelda::WriteSheet(programMap / std::to_string(params.regionCode),
+                                                sheet.content, edition, params.name, &error)) {
+                std::fprintf(stderr, "orvix-samplemap: sheet %d: %s\n", params.sheet,
+                             error.c_str());
                 return 1;
             }
-            if (published && !kelda::WriteSheet(serverMap / std::to_string(spec.regionCode),
-                                                sheet.content, edition, spec.name, &error)) {
-                std::fprintf(stderr, "orvix-samplemap: sheet %d: %s\n", spec.sheet, error.c_str());
+            if (published && !kelda::WriteSheet(serverMap / std::to_string(params.regionCode),
+                                                sheet.content, edition, params.name, &error)) {
+                std::fprintf(stderr, "orvix-samplemap: sheet %d: %s\n", params.sheet,
+                             error.c_str());
                 return 1;
             }
             if (!quiet)
                 std::printf("sheet %d %s v%u: %zu features, %zu places, %zu road edges\n",
-                            spec.sheet, spec.name.c_str(), edition,
+                            params.sheet, params.name.c_str(), edition,
                             sheet.content.drawing.features.size(),
                             sheet.content.places.places.size(), sheet.content.roads.edges.size());
-            if (spec.regionNumber == 1 && edition == 1)
+            if (params.regionNumber == 1 && edition == 1)
                 beijingRoads = std::move(sheet.roads);
         }
     }
