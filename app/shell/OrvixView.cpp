@@ -3,6 +3,9 @@
 #include "common/ProgramFolder.h"
 #include "engine/EngineHandle.h"
 #include "engine/KeldaMap.h"
+#include "navigation/paths/PathSaver.h"
+#include "navigation/routelines/RouteLineEditor.h"
+#include "navigation/tracks/TrackSwitches.h"
 #include "navigation/workflow/NavigationCommandIds.h"
 #include "navigation/workflow/NavigationSettingsDlg.h"
 #include "navigation/workflow/NavigationWorkflow.h"
@@ -88,6 +91,9 @@ COrvixView::~COrvixView()
 {
     if (GetEngine() == engine_)
         SetEngine(nullptr);
+    trackSwitches_.reset();
+    paths_.reset();
+    routeLines_.reset();
     navigation_.reset();
     // The control goes before the view it reports to.
     if (engineWidget_) {
@@ -132,11 +138,38 @@ void COrvixView::CreateEngine()
     engineWidget_->show();
     engineCreated = true;
     navigation_ = std::make_unique<NavigationWorkflow>(*engine_, savedPathNumber);
+    CreateStoredItemCommands();
     engine_->SetVehicleBitmap(programFolder_ + QStringLiteral("Arrow.bmp"));
     engine_->ShowVehicle(1);
     SetEngine(engine_);
     engine_->Speak(QStringLiteral("欢迎使用导航控件!"), 0);
     emit EngineReady(engine_);
+}
+
+// Route lines, planned paths and the track switches act on the engine, so
+// their commands exist once it does.
+void COrvixView::CreateStoredItemCommands()
+{
+    routeLines_ =
+        std::make_unique<RouteLineEditor>(RouteLineViewState::Of(*this), *engine_, programFolder_);
+    routeLines_->RegisterCommands(commands_);
+    paths_ =
+        std::make_unique<PathSaver>(savedPathNumber, routeLineEditing, *engine_, programFolder_);
+    paths_->RegisterCommands(commands_);
+    trackSwitches_ = std::make_unique<TrackSwitches>(*engine_);
+    trackSwitches_->RegisterCommands(commands_);
+    SetMessageHandler(WM_ROUTELINE_LOAD, [this](const PrivateMessage& m) {
+        routeLines_->OnRouteLineLoad(static_cast<int>(m.WParam()));
+    });
+    SetMessageHandler(WM_ROUTELINE_DELETED, [this](const PrivateMessage& m) {
+        routeLines_->OnRouteLineDeleted(static_cast<int>(m.WParam()));
+    });
+    SetMessageHandler(WM_PATH_LOAD, [this](const PrivateMessage& m) {
+        paths_->OnPathLoad(static_cast<int>(m.WParam()));
+    });
+    SetMessageHandler(WM_PATH_DELETED, [this](const PrivateMessage& m) {
+        paths_->OnPathDeleted(static_cast<int>(m.WParam()));
+    });
 }
 
 // --- Commands ---------------------------------------------------------------

@@ -12,6 +12,9 @@
 #include <vector>
 
 class CKeldaMap;
+class PathSaver;
+class RouteLineEditor;
+class TrackSwitches;
 struct MapMenuItem;
 class NavigationWorkflow;
 class PrivateMessage;
@@ -108,6 +111,7 @@ protected:
 
 private:
     void CreateEngine();
+    void CreateStoredItemCommands();
     void RegisterCommands();
     void RegisterMapCommands();
     void RegisterNavigationCommands();
@@ -140,6 +144,9 @@ private:
     int lastHeight = 0;
 
     std::unique_ptr<NavigationWorkflow> navigation_;
+    std::unique_ptr<RouteLineEditor> routeLines_;
+    std::unique_ptr<PathSaver> paths_;
+    std::unique_ptr<TrackSwitches> trackSwitches_;
     AddressBookEntryEditor entryEditor_;
     // The view's own handlers: its menus run them without the main-menu
     // rules, which differ from theirs.

@@ -1,6 +1,9 @@
 #include "shell/SidePanelPages.h"
 
 #include "mapupdate/MapSelectDlg.h"
+#include "navigation/paths/ProgrammRouteDlg.h"
+#include "navigation/routelines/LaneDlg.h"
+#include "navigation/tracks/TrochiodDlg.h"
 #include "search/ClassQuery.h"
 #include "search/DirectoryDlg.h"
 #include "search/KeyWordQueryDlg.h"
@@ -35,14 +38,20 @@ std::vector<SidePanelPage> MapOperationsPages(const QString& programFolder)
     return {
         {"地图", 214, "CMapSelectDlg",
          [programFolder](QWidget* parent) { return new CMapSelectDlg(programFolder, parent); }},
-        {"首字母查询", 215, "CQuickQueryDlg", [](QWidget* parent) { return new CQuickQueryDlg(parent); }},
+        {"首字母查询", 215, "CQuickQueryDlg",
+         [](QWidget* parent) { return new CQuickQueryDlg(parent); }},
         {"分类查询", 216, "CClassQuery", [](QWidget* parent) { return new CClassQuery(parent); }},
-        {"关键字查询", 217, "CKeyWordQueryDlg", [](QWidget* parent) { return new CKeyWordQueryDlg(parent); }},
-        {"邻域查询", 218, "CScopeQueryDlg", [](QWidget* parent) { return new CScopeQueryDlg(parent); }},
+        {"关键字查询", 217, "CKeyWordQueryDlg",
+         [](QWidget* parent) { return new CKeyWordQueryDlg(parent); }},
+        {"邻域查询", 218, "CScopeQueryDlg",
+         [](QWidget* parent) { return new CScopeQueryDlg(parent); }},
         {"地址簿", 220, "CDirectoryDlg", [](QWidget* parent) { return new CDirectoryDlg(parent); }},
-        Pending("历史航迹", 221, "CTrochiodDlg"),
-        Pending("历史规划路径", 248, "CProgrammRouteDlg"),
-        Pending("历史航线", 249, "CLaneDlg"),
+        {"历史航迹", 221, "CTrochiodDlg",
+         [programFolder](QWidget* parent) { return new CTrochiodDlg(programFolder, parent); }},
+        {"历史规划路径", 248, "CProgrammRouteDlg",
+         [programFolder](QWidget* parent) { return new CProgrammRouteDlg(programFolder, parent); }},
+        {"历史航线", 249, "CLaneDlg",
+         [programFolder](QWidget* parent) { return new CLaneDlg(programFolder, parent); }},
     };
 }
 

@@ -338,14 +338,14 @@ TEST_F(OrvixViewTest, RightClickWhileEditingARouteLineOpensTheRouteLineMenu)
     EXPECT_EQ(shown.name, QString("menu233")) << "other tools keep the usual menus";
 }
 
-TEST_F(OrvixViewTest, RouteLineMenuItemsWithoutHandlersAreDisabled)
+TEST_F(OrvixViewTest, EmptyRouteLineMenuOffersOnlyAddingAWaypoint)
 {
     engine.SetResult("GetRouteLinePointCount", 0);
     view->routeLineEditing = 1;
     engine.SetResult("GetMouseTool", 1);
     view->mouseTool = 1;
     RightClick({1, 1});
-    EXPECT_TRUE(shown.enabled.isEmpty());
+    EXPECT_EQ(shown.enabled, QSet<int>{cmd::AddWaypoint});
 }
 
 TEST(RouteLineMenu, EnableRulesInOrder)

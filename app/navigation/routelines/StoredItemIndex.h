@@ -1,0 +1,58 @@
+#pragma once
+
+#include "navigation/routelines/IndexFile.h"
+
+#include <QString>
+#include <vector>
+
+// The stored items of one kind in the program's "Center" folder: the index
+// file (route lines "index.fci", planned paths "index.ccj") and one data file
+// per item named by its number ("%d.fci", "%d.ccj"). Numbers equal positions
+// + 1. Every change rewrites the index whole, through a temporary file; a
+// change whose files cannot be written leaves memory and disk as they were.
+class StoredItemIndex
+{
+public:
+    enum class LoadResult
+    {
+        Loaded,
+        Missing,
+        // The index exists but cannot be read; it is kept, and every change
+        // is refused so that nothing overwrites it.
+        Unreadable
+    };
+
+    // `indexFile` e.g. "index.fci", `dataSuffix` e.g. ".fci".
+    StoredItemIndex(const QString& programFolder, const QString& indexFile,
+                    const QString& dataSuffix);
+
+    LoadResult Load();
+
+    const std::vector<IndexEntry>& Entries() const { return entries_; }
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // The name of the item numbered `number`; empty when none is.
+    QString NameOf(int number) const;
+
+    QString IndexPath() const { return indexPath_; }
+    QString DataPath(int number) const;
+
+    // Records that the data file of item `number` (1..Count()+1) was written
+    // under `name`: renames the item, or appends it after the last.
+    bool RecordSave(int number, const QString& name);
+    bool Rename(int position, const QString& name);
+    // Removes the item at `position` with its data file; the later items and
+    // their files move down one number. On failure every file is put back.
+    bool Remove(int position);
+    // Removes every item, its data file and the index file.
+    bool Clear();
+
+private:
+    bool WriteIndex(const std::vector<IndexEntry>& entries) const;
+    bool Writable() const { return readable_; }
+
+    QString folder_;
+    QString indexPath_;
+    QString dataSuffix_;
+    std::vector<IndexEntry> entries_;
+    bool readable_ = true;
+};

@@ -1,0 +1,13 @@
+#include "navigation/routelines/StoredItemShare.h"
+
+#include "navigation/routelines/StoredItemIndex.h"
+
+int StoredItemShare::Count() const
+{
+    return index ? index->Count() : 0;
+}
+
+QString StoredItemShare::NameOf(int number) const
+{
+    return index ? index->NameOf(number) : QString();
+}

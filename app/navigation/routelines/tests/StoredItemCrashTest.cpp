@@ -1,0 +1,100 @@
+// Crash and failure injection under the stored-item index: this binary
+// replaces rename(), through which every file move and every atomic replace
+// of an index ends, so a test can kill the process or fail the call at a
+// chosen rename.
+#include "navigation/routelines/StoredItemIndex.h"
+#include "navigation/routelines/tests/StoredItemFixture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// The 1-based rename call that kills the process or fails; 0 for none.
+int g_dieAtRename = 0;
+int g_failAtRename = 0;
+int g_renameCalls = 0;
+constexpr int kKilledStatus = 9;
+} // namespace
+
+extern "C" int rename(const char* from, const char* to)
+{
+    ++g_renameCalls;
+    if (g_renameCalls == g_dieAtRename)
+        _exit(kKilledStatus);
+    if (g_renameCalls == g_failAtRename) {
+        errno = EIO;
+        return -1;
+    }
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace {
+
+class StoredItemCrashTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_dieAtRename = g_failAtRename = g_renameCalls = 0;
+        folder.Store("index.fci", ".fci", {"a", "b", "c"});
+        original = folder.Read("index.fci");
+    }
+    void TearDown() override { g_dieAtRename = g_failAtRename = 0; }
+
+    // Runs `change` in a child process that is killed at its `renameNumber`th rename.
+    template <typename Change> void KillAtRename(int renameNumber, Change change)
+    {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            StoredItemIndex index(folder.Path(), "index.fci", ".fci");
+            index.Load();
+            g_renameCalls = 0;
+            g_dieAtRename = renameNumber;
+            change(index);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kKilledStatus) << "the writer never renamed";
+    }
+
+    TempProgramFolder folder;
+    QByteArray original;
+};
+
+} // namespace
+
+TEST_F(StoredItemCrashTest, WriterKilledBeforeTheRenameLeavesTheOldIndex)
+{
+    KillAtRename(1, [](StoredItemIndex& index) { index.RecordSave(4, "d"); });
+    EXPECT_EQ(folder.Read("index.fci"), original);
+    StoredItemIndex index(folder.Path(), "index.fci", ".fci");
+    ASSERT_EQ(index.Load(), StoredItemIndex::LoadResult::Loaded);
+    EXPECT_EQ(index.Count(), 3);
+    EXPECT_EQ(index.NameOf(3), "c");
+}
+
+TEST_F(StoredItemCrashTest, RenameFailingMidwayThroughARemovalRestoresEverything)
+{
+    StoredItemIndex index(folder.Path(), "index.fci", ".fci");
+    index.Load();
+    // Rename 1 sets file 1 aside, 2 moves file 2 down, 3 would move file 3.
+    g_failAtRename = 3;
+    EXPECT_FALSE(index.Remove(0));
+    g_failAtRename = 0;
+
+    EXPECT_EQ(index.Count(), 3);
+    EXPECT_EQ(folder.Read("index.fci"), original);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(folder.Read(QString("%1.fci").arg(k)), "item " + QByteArray::number(k));
+    EXPECT_EQ(folder.CenterFiles(), (QStringList{"1.fci", "2.fci", "3.fci", "index.fci"}));
+    // With the file system well again the removal goes through.
+    ASSERT_TRUE(index.Remove(0));
+    EXPECT_EQ(folder.Read("1.fci"), "item 2");
+}
