@@ -47,8 +47,9 @@ QIcon ProgramIcon()
 
 CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidget* parent)
     : QMainWindow(parent), programFolder_(std::move(programFolder)), commands_(this),
-      gps_(std::make_unique<GpsLink>(static_cast<GpsLinkHost&>(*this), [] { return GetEngine(); },
-                                    Prompts(), programFolder_))
+      gps_(std::make_unique<GpsLink>(
+          static_cast<GpsLinkHost&>(*this), [] { return GetEngine(); }, Prompts(), programFolder_)),
+      gpsConnection_(*gps_)
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(ProgramIcon());
@@ -63,6 +64,7 @@ CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidg
     CreateMenu();
     CreateSidePanel();
     SetFrame(this);
+    SetFrameGpsConnection(&gpsConnection_);
     SetPromptParent(this);
 
     // The map-sheet page loads its catalogue once the frame is up.
@@ -74,6 +76,8 @@ CMainFrame::~CMainFrame()
 {
     // No receiver thread may reach the frame once its destruction has begun.
     gps_->StopReceiver();
+    if (FrameGpsConnection() == &gpsConnection_)
+        SetFrameGpsConnection(nullptr);
     if (Frame() == this)
         SetFrame(nullptr);
     delete fullScreenToolbar.data();
@@ -369,7 +373,11 @@ bool CMainFrame::event(QEvent* event)
 void CMainFrame::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == watchdogTimer_.timerId()) {
+        const bool hadReceiver = gps_->HasReceiver();
         gps_->OnWatchdogTimer();
+        // A dropped receiver changes the status page's button.
+        if (hadReceiver && !gps_->HasReceiver())
+            SendPrivateMessage(FindPage(PageRole::GpsStatus), WM_GPS_FIX);
         return;
     }
     QMainWindow::timerEvent(event);

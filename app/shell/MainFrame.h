@@ -2,6 +2,7 @@
 
 #include "engine/EngineFactory.h"
 #include "gps/GpsLink.h"
+#include "gps/status/GpsConnection.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameServices.h"
 #include "widgets/Notifier.h"
@@ -10,7 +11,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QToolBar>
-
 #include <memory>
 
 class COrvixView;
@@ -85,6 +85,7 @@ private:
     QString programFolder_;
     CommandTable commands_;
     std::unique_ptr<GpsLink> gps_;
+    GpsLinkConnection gpsConnection_;
     QBasicTimer watchdogTimer_; // timer 1
     COrvixView* view_ = nullptr;
 

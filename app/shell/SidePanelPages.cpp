@@ -1,5 +1,7 @@
 #include "shell/SidePanelPages.h"
 
+#include "gps/status/GPSHoroscopeDlg.h"
+#include "gps/status/UI_GlobalPositionSystemStateDlg.h"
 #include "mapupdate/MapSelectDlg.h"
 #include "navigation/paths/ProgrammRouteDlg.h"
 #include "navigation/routelines/LaneDlg.h"
@@ -10,28 +12,6 @@
 #include "search/QuickQueryDlg.h"
 #include "search/ScopeQueryDlg.h"
 #include "shell/ShowProducts.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-
-namespace {
-
-// A page whose module has not landed yet: its label on an empty page.
-QWidget* EmptyPage(QWidget* parent, const char* label)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QString::fromUtf8(label), page), 0, Qt::AlignTop);
-    return page;
-}
-
-SidePanelPage Pending(const char* label, int dialogId, const char* className)
-{
-    return {label, dialogId, className,
-            [label](QWidget* parent) { return EmptyPage(parent, label); }};
-}
-
-} // namespace
 
 std::vector<SidePanelPage> MapOperationsPages(const QString& programFolder)
 {
@@ -60,7 +40,11 @@ std::vector<SidePanelPage> StatusInfoPages(const QString& programFolder)
     return {
         {"关于", 257, "CShowProducts",
          [programFolder](QWidget* parent) { return new CShowProducts(programFolder, parent); }},
-        Pending("GPS", 263, "CUI_GlobalPositionSystemStateDlg"),
-        Pending("星位图", 240, "CGPSHoroscopeDlg"),
+        {"GPS", 263, "CUI_GlobalPositionSystemStateDlg",
+         [programFolder](QWidget* parent) {
+             return new CUI_GlobalPositionSystemStateDlg(programFolder, parent);
+         }},
+        {"星位图", 240, "CGPSHoroscopeDlg",
+         [programFolder](QWidget* parent) { return new CGPSHoroscopeDlg(programFolder, parent); }},
     };
 }

@@ -1,0 +1,37 @@
+#include "gps/status/GpsConnection.h"
+
+#include "gps/GpsLink.h"
+
+namespace {
+GpsConnection* frameConnection = nullptr;
+} // namespace
+
+GpsConnection* FrameGpsConnection()
+{
+    return frameConnection;
+}
+
+void SetFrameGpsConnection(GpsConnection* connection)
+{
+    frameConnection = connection;
+}
+
+bool GpsLinkConnection::IsConnected() const
+{
+    return link_.IsConnected();
+}
+
+void GpsLinkConnection::ConnectSelectedDevice(int port, int baud)
+{
+    link_.ConnectSelectedDevice(port, baud);
+}
+
+GPSFix GpsLinkConnection::CurrentFix() const
+{
+    return link_.CurrentFix();
+}
+
+std::vector<GPSSatellite> GpsLinkConnection::Satellites() const
+{
+    return link_.Satellites();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "gps/GPSFix.h"
+
+#include <vector>
+
+class GpsLink;
+
+// What the GPS pages need of the main frame's GPS link. All calls come from
+// the user-interface thread.
+class GpsConnection
+{
+public:
+    virtual ~GpsConnection() = default;
+
+    // Connected to the GPS receiver: a receiver exists and its port is open.
+    virtual bool IsConnected() const = 0;
+    // Disconnects when connected, connects to "COM<port>:" at `baud` otherwise.
+    virtual void ConnectSelectedDevice(int port, int baud) = 0;
+    // Copies taken under the frame's fix lock and satellite lock.
+    virtual GPSFix CurrentFix() const = 0;
+    virtual std::vector<GPSSatellite> Satellites() const = 0;
+};
+
+// The running frame's connection; nullptr while there is no main frame.
+GpsConnection* FrameGpsConnection();
+void SetFrameGpsConnection(GpsConnection* connection);
+
+// The connection over the frame's GpsLink.
+class GpsLinkConnection : public GpsConnection
+{
+public:
+    explicit GpsLinkConnection(GpsLink& link) : link_(link) {}
+
+    bool IsConnected() const override;
+    void ConnectSelectedDevice(int port, int baud) override;
+    GPSFix CurrentFix() const override;
+    std::vector<GPSSatellite> Satellites() const override;
+
+private:
+    GpsLink& link_;
+};

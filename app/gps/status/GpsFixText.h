@@ -1,0 +1,24 @@
+#pragma once
+
+#include "gps/GPSFix.h"
+
+#include <QString>
+
+// The texts of the GPS status page's rows.
+struct GpsFixText
+{
+    QString longitude;
+    QString latitude;
+    QString altitude;
+    QString course;
+    QString time;
+    QString speed;
+    QString quality; // nothing reports a quality
+};
+
+GpsFixText FormatGpsFix(const GPSFix& fix);
+
+// "%d 度 %d 分 %.2lf 秒". The angle is rounded to hundredths of a second before
+// it is split, so the seconds never read 60.00; every part of a negative angle
+// is negative.
+QString FormatDegreesMinutesSeconds(double degrees);

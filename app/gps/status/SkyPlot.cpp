@@ -1,0 +1,134 @@
+#include "gps/status/SkyPlot.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943334;
+constexpr int kMarkSize = 8;
+
+// Sine and cosine of whole degrees, exact at the quarter turns, so that the
+// zenith and the four horizon points do not miss their pixel by rounding.
+int QuarterTurn(int degrees)
+{
+    const int turned = ((degrees % 360) + 360) % 360;
+    return turned % 90 == 0 ? turned / 90 : -1;
+}
+
+double SinDegrees(int degrees)
+{
+    static constexpr double kQuarters[] = {0.0, 1.0, 0.0, -1.0};
+    const int quarter = QuarterTurn(degrees);
+    return quarter >= 0 ? kQuarters[quarter] : std::sin(degrees * kRadiansPerDegree);
+}
+
+double CosDegrees(int degrees)
+{
+    static constexpr double kQuarters[] = {1.0, 0.0, -1.0, 0.0};
+    const int quarter = QuarterTurn(degrees);
+    return quarter >= 0 ? kQuarters[quarter] : std::cos(degrees * kRadiansPerDegree);
+}
+
+// Shrinks by half as a stretch onto white-on-black masks does: each pixel is
+// the AND of the 2 x 2 block it replaces, so thin dark lines survive.
+QImage HalveByAnd(const QImage& image)
+{
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    QImage half(source.width() / 2, source.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < half.height(); ++y) {
+        const auto* upper = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
+        const auto* lower = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
+        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x)
+            out[x] = upper[2 * x] & upper[2 * x + 1] & lower[2 * x] & lower[2 * x + 1];
+    }
+    return half;
+}
+
+void AndInto(QImage& plot, const QImage& mark, QPoint topLeft)
+{
+    const QRect area = QRect(topLeft, mark.size()).intersected(plot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(plot.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(mark.constScanLine(y - topLeft.y()));
+        for (int x = area.left(); x <= area.right(); ++x)
+            out[x] &= in[x - topLeft.x()] | 0xFF000000u;
+    }
+}
+
+} // namespace
+
+QRect SkyPlotSquare(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const int side = std::min(width, height);
+    if (height < width)
+        return {(width - side) / 2, 0, side, side};
+    return {0, (height - side) / 2, side, side};
+}
+
+QPoint SatellitePosition(int radius, const GPSSatellite& satellite)
+{
+    const double r = radius;
+    const double ground = r * CosDegrees(satellite.elevation);
+    return {static_cast<int>(r + ground * SinDegrees(satellite.azimuth)),
+            static_cast<int>(r - ground * CosDegrees(satellite.azimuth))};
+}
+
+QImage BackgroundImage(const HoroscopeBitmap& bitmap)
+{
+    if (bitmap.width <= 0 || bitmap.height <= 0)
+        return {};
+    QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.width; ++x) {
+            const std::uint8_t* bgr = bitmap.Pixel(x, bitmap.height - 1 - y);
+            out[x] = qRgb(bgr[2], bgr[1], bgr[0]);
+        }
+    }
+    return image;
+}
+
+QImage SatelliteMark()
+{
+    // A satellite: a body between two solar panels, on white.
+    QImage mark(16, 16, QImage::Format_RGB32);
+    mark.fill(Qt::white);
+    QPainter painter(&mark);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 40, 160));
+    painter.drawRect(0, 4, 4, 8);
+    painter.drawRect(12, 4, 4, 8);
+    painter.setBrush(QColor(200, 0, 0));
+    painter.drawRect(4, 7, 8, 2);
+    painter.drawRect(5, 3, 6, 10);
+    painter.setBrush(QColor(0, 0, 0));
+    painter.drawRect(7, 0, 2, 3);
+    return mark;
+}
+
+QImage DrawSkyPlot(const QImage& background, const std::vector<GPSSatellite>& satellites,
+                   const QImage& mark)
+{
+    if (background.isNull() || background.width() != background.height())
+        return {};
+    QImage plot = background.convertToFormat(QImage::Format_RGB32);
+    const int r = plot.width() / 2;
+    {
+        QPainter painter(&plot);
+        painter.setPen(QPen(QColor(0, 0, 255), 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const int radius : {r, 2 * (r / 3), r / 4})
+            painter.drawEllipse(QPoint(r, r), radius, radius);
+        painter.drawLine(r, 0, r, 2 * r);
+        painter.drawLine(0, r, 2 * r, r);
+    }
+    const QImage small = HalveByAnd(mark.scaled(2 * kMarkSize, 2 * kMarkSize));
+    for (const GPSSatellite& satellite : satellites)
+        AndInto(plot, small, SatellitePosition(r, satellite));
+    return plot;
+}
