@@ -19,7 +19,7 @@ struct BitmapSpec
     std::function<std::uint32_t(int x, int rowFromBottom)> pixel;
 };
 
-QByteArray MakeBitmap(const BitmapSpec& spec);
+QByteArray MakeBitmap(const BitmapSpec& layout);
 
 // A square 24-bit picture of one colour.
 QByteArray PlainBitmap(int width, int height, std::uint32_t rgb);

@@ -34,26 +34,26 @@ TEST(HoroscopeBitmapTest, ExpandsEveryDepthThroughItsTableAndSkipsTheFiller)
     // Widths chosen so that every row carries filler bytes.
     for (const int bits : {1, 4, 8, 24}) {
         SCOPED_TRACE(bits);
-        BitmapSpec spec;
-        spec.bits = bits;
-        spec.width = 5;
-        spec.height = 3;
+        BitmapSpec layout;
+        layout.bits = bits;
+        layout.width = 5;
+        layout.height = 3;
         const int entries = bits == 24 ? 0 : 1 << bits;
         if (bits != 24)
-            spec.palette = Palette(entries);
+            layout.palette = Palette(entries);
         const auto value = [bits, entries](int x, int y) -> std::uint32_t {
             return bits == 24 ? static_cast<std::uint32_t>(0x112233 * (x + 1) + y) & 0xFFFFFF
                               : static_cast<std::uint32_t>(x + 2 * y) % entries;
         };
-        spec.pixel = value;
-        const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(spec));
+        layout.pixel = value;
+        const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(layout));
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->width, 5);
         EXPECT_EQ(bitmap->height, 3);
         ASSERT_EQ(bitmap->pixels.size(), 5u * 3 * 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x) {
-                const std::uint32_t expected = bits == 24 ? value(x, y) : spec.palette[value(x, y)];
+                const std::uint32_t expected = bits == 24 ? value(x, y) : layout.palette[value(x, y)];
                 EXPECT_EQ(Rgb(*bitmap, x, y), expected) << x << "," << y;
             }
     }
@@ -61,37 +61,37 @@ TEST(HoroscopeBitmapTest, ExpandsEveryDepthThroughItsTableAndSkipsTheFiller)
 
 TEST(HoroscopeBitmapTest, ATableOfNoEntriesHoldsTwoToTheBits)
 {
-    BitmapSpec spec;
-    spec.bits = 4;
-    spec.width = 3;
-    spec.palette = Palette(16);
-    spec.colorsUsedField = 0;
-    spec.pixel = [](int x, int) { return static_cast<std::uint32_t>(13 + x); };
-    const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(spec));
+    BitmapSpec layout;
+    layout.bits = 4;
+    layout.width = 3;
+    layout.palette = Palette(16);
+    layout.colorsUsedField = 0;
+    layout.pixel = [](int x, int) { return static_cast<std::uint32_t>(13 + x); };
+    const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(layout));
     ASSERT_TRUE(bitmap);
-    EXPECT_EQ(Rgb(*bitmap, 2, 0), spec.palette[15]);
+    EXPECT_EQ(Rgb(*bitmap, 2, 0), layout.palette[15]);
 }
 
 TEST(HoroscopeBitmapTest, IndicesBeyondAShortTableAreBlack)
 {
-    BitmapSpec spec;
-    spec.bits = 8;
-    spec.width = 2;
-    spec.palette = Palette(2);
-    spec.pixel = [](int x, int) { return x == 0 ? 1u : 200u; };
-    const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(spec));
+    BitmapSpec layout;
+    layout.bits = 8;
+    layout.width = 2;
+    layout.palette = Palette(2);
+    layout.pixel = [](int x, int) { return x == 0 ? 1u : 200u; };
+    const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(layout));
     ASSERT_TRUE(bitmap);
-    EXPECT_EQ(Rgb(*bitmap, 0, 0), spec.palette[1]);
+    EXPECT_EQ(Rgb(*bitmap, 0, 0), layout.palette[1]);
     EXPECT_EQ(Rgb(*bitmap, 1, 0), 0u);
 }
 
 TEST(HoroscopeBitmapTest, TopDownRowsAreStoredBottomUp)
 {
-    BitmapSpec spec;
-    spec.width = 1;
-    spec.height = -2;
-    spec.pixel = [](int, int y) { return y == 0 ? 0x0000FFu : 0xFF0000u; };
-    const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(spec));
+    BitmapSpec layout;
+    layout.width = 1;
+    layout.height = -2;
+    layout.pixel = [](int, int y) { return y == 0 ? 0x0000FFu : 0xFF0000u; };
+    const std::optional<HoroscopeBitmap> bitmap = Read(MakeBitmap(layout));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->height, 2);
     EXPECT_EQ(Rgb(*bitmap, 0, 0), 0x0000FFu);
@@ -100,13 +100,13 @@ TEST(HoroscopeBitmapTest, TopDownRowsAreStoredBottomUp)
 
 TEST(HoroscopeBitmapTest, EveryTruncationIsRefused)
 {
-    BitmapSpec spec;
-    spec.bits = 8;
-    spec.width = 6; // two filler bytes a row
-    spec.height = 4;
-    spec.palette = Palette(256);
-    spec.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * y); };
-    const QByteArray file = MakeBitmap(spec);
+    BitmapSpec layout;
+    layout.bits = 8;
+    layout.width = 6; // two filler bytes a row
+    layout.height = 4;
+    layout.palette = Palette(256);
+    layout.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * y); };
+    const QByteArray file = MakeBitmap(layout);
     ASSERT_TRUE(Read(file));
     // The filler after the last row may be missing; nothing before it.
     EXPECT_TRUE(Read(file.left(file.size() - 2)));
