@@ -1,6 +1,12 @@
 #include "engine/EngineFactory.h"
 
-EngineFactory MapEngineFactory(const QString&)
+#include "keldamap/KeldaMapControl.h"
+
+EngineFactory MapEngineFactory(const QString& programFolder)
 {
-    return [](QWidget*) { return EngineControl{}; };
+    return [programFolder](QWidget* parent) {
+        auto* control =
+            new KeldaMapControl(programFolder, programFolder + QStringLiteral("map/"), parent);
+        return EngineControl{control, control};
+    };
 }

@@ -1,7 +1,7 @@
 #include "widgets/LedClock.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <algorithm>
 
 namespace {
 
@@ -12,22 +12,23 @@ constexpr unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66,
 void DrawDigit(QPainter& painter, const QRectF& cell, int segments, const QColor& on,
                const QColor& off)
 {
-    const qreal t = cell.width() * 0.16;
-    const qreal w = cell.width() - t;
-    const qreal h = (cell.height() - t) / 2;
-    const qreal x = cell.left() + t / 2;
-    const qreal y = cell.top() + t / 2;
+    const qreal t = std::max<qreal>(2.0, cell.height() * 0.13);
+    const qreal x = cell.left();
+    const qreal y = cell.top();
+    const qreal w = cell.width();
+    const qreal h = cell.height();
+    const qreal half = h / 2;
     const QRectF bars[7] = {
-        {x + t / 2, y - t / 2, w - t, t},         // a
-        {x + w - t / 2, y + t / 2, t, h - t},     // b
-        {x + w - t / 2, y + h + t / 2, t, h - t}, // c
-        {x + t / 2, y + 2 * h - t / 2, w - t, t}, // d
-        {x - t / 2, y + h + t / 2, t, h - t},     // e
-        {x - t / 2, y + t / 2, t, h - t},         // f
-        {x + t / 2, y + h - t / 2, w - t, t},     // g
+        {x + t, y, w - 2 * t, t},                         // a
+        {x + w - t, y + t, t, half - 1.5 * t},            // b
+        {x + w - t, y + half + t / 2, t, half - 1.5 * t}, // c
+        {x + t, y + h - t, w - 2 * t, t},                 // d
+        {x, y + half + t / 2, t, half - 1.5 * t},         // e
+        {x, y + t, t, half - 1.5 * t},                    // f
+        {x + t, y + half - t / 2, w - 2 * t, t},          // g
     };
     for (int i = 0; i < 7; ++i)
-        painter.fillRect(bars[i].adjusted(0.5, 0.5, -0.5, -0.5), segments & (1 << i) ? on : off);
+        painter.fillRect(bars[i], segments & (1 << i) ? on : off);
 }
 
 } // namespace
@@ -58,21 +59,22 @@ void LedClock::paintEvent(QPaintEvent*)
     const QColor on(60, 255, 120);
     const QColor off(24, 44, 34);
     const QString text = DisplayText(QTime::currentTime());
-    const qreal cellHeight = height() - 8;
+    const qreal cellHeight = height() - 6;
     const qreal digitWidth = cellHeight * 0.55;
+    const qreal gap = 3;
     const qreal colonWidth = digitWidth * 0.5;
-    const qreal total = 6 * (digitWidth + 4) + 2 * colonWidth;
+    const qreal total = 6 * (digitWidth + gap) + 2 * colonWidth;
     qreal x = (width() - total) / 2;
     for (const QChar c : text) {
         if (c == ':') {
             const qreal d = colonWidth * 0.4;
-            painter.fillRect(QRectF(x + (colonWidth - d) / 2, 4 + cellHeight * 0.3, d, d), on);
-            painter.fillRect(QRectF(x + (colonWidth - d) / 2, 4 + cellHeight * 0.65, d, d), on);
+            painter.fillRect(QRectF(x + (colonWidth - d) / 2, 3 + cellHeight * 0.28, d, d), on);
+            painter.fillRect(QRectF(x + (colonWidth - d) / 2, 3 + cellHeight * 0.64, d, d), on);
             x += colonWidth;
             continue;
         }
         const int segments = c.isDigit() ? kSegments[c.digitValue()] : 0;
-        DrawDigit(painter, QRectF(x + 2, 4, digitWidth, cellHeight), segments, on, off);
-        x += digitWidth + 4;
+        DrawDigit(painter, QRectF(x + gap / 2, 3, digitWidth, cellHeight), segments, on, off);
+        x += digitWidth + gap;
     }
 }
