@@ -9,6 +9,7 @@ packages=(
   fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev
   espeak-ng libespeak-ng-dev
+  libsqlite3-dev
   unicode-data python3 curl
   clang libclang-rt-14-dev
 )

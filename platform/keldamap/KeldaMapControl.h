@@ -1,0 +1,284 @@
+#pragma once
+
+// The map engine control: a widget that draws the installed map sheets and implements the
+// engine operations the program calls through CKeldaMap.
+//
+// Constants the program passes, as this control reads them:
+//   SetViewMode        1 north-up, 2 heading-up (the map turns with the course), 3 bird's-eye
+//                      (a perspective of the ground seen from behind the view point; it turns
+//                      with the course too); anything else is ignored.
+//   SetDisplayMode     0 day, 1 night palette.
+//   SetViewOffset      moves the view point (the map centre and the vehicle in the follow
+//                      modes) by (dx, dy) pixels from the middle of the widget; dy > 0 moves it
+//                      down, which in bird's-eye shows more of the road ahead.
+//   ZoomAt             scale > 1 zooms in; flag 0: (x, y) is a pixel that stays in place,
+//                      flag 1: (x, y) is longitude and latitude, which becomes the centre.
+//   SetMouseTool       0 nothing, 1 centre on click, 2 auto-roam, 3 coordinate measure,
+//                      4 distance measure. Choosing a tool ends any measurement. With tools 1
+//                      and 2 the map can also be dragged.
+//   Speak              flag 1 interrupts the prompt being spoken, 0 queues.
+//   AddMapLabel        style 5 draws an address-book pin, other styles a plain label; size 1 is
+//                      normal, 2 large. The label stays at the map point under (x, y).
+//   SetGpsFix          the view follows the vehicle in heading-up and bird's-eye mode and while
+//                      a navigation runs.
+//
+// The right button, the wheel and keys are left to the widget around the control (the map view
+// turns them into engine operations).
+
+#include "keldamap/LayerSet.h"
+#include "keldamap/MapData.h"
+#include "keldamap/MapRenderer.h"
+#include "keldamap/MapStyle.h"
+#include "keldamap/PendingEngineOperations.h"
+#include "keldamap/RegionIndex.h"
+#include "keldamap/Viewport.h"
+#include "keldamap/VoicePrompter.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace kelda {
+class PlaceEngine;
+}
+
+class KeldaMapControl : public QWidget, public PendingEngineOperations
+{
+    Q_OBJECT
+
+public:
+    // programFolder: where Conf/ (layer switches) lies; sheetFolder: the installed sheets (the
+    // program's map/ folder). Both are UTF-8 or native paths; the sheets are loaded at once.
+    KeldaMapControl(const QString& programFolder, const QString& sheetFolder,
+                    QWidget* parent = nullptr);
+    ~KeldaMapControl() override;
+
+    // --- View
+    void SetViewMode(int mode) override;
+    int GetViewMode() const override { return viewMode_; }
+    void SetDisplayMode(int mode) override;
+    int GetDisplayMode() const override { return displayMode_; }
+    void SetViewOffset(int dx, int dy, int reserved1, int reserved2) override;
+    void PanBy(int dx, int dy) override;
+    void ZoomAt(double scale, double x, double y, int flag) override;
+    void SetMouseTool(int tool) override;
+    int GetMouseTool() const override { return mouseTool_; }
+    void RefreshOverlays() override;
+    void RedrawMap() override;
+
+    // --- Coordinates and regions
+    double ScreenToLongitude(int x, int y) const override;
+    double ScreenToLatitude(int x, int y) const override;
+    double GetMapCenterLongitude() const override;
+    double GetMapCenterLatitude() const override;
+    int FindRegionAt(double longitude, double latitude, double toleranceMetres) const override;
+    bool ShowMapSheet(int sheetNumber) override;
+
+    // --- Layers
+    int GetLayerGroupCount() const override;
+    QString GetLayerGroupName(int group) const override;
+    int GetLayerCount(int group) const override;
+    QString GetLayerInfo(int group, int layer, int& visible) const override;
+    void SetLayerVisible(int group, int layer, int visible) override;
+    void RefreshLayers() override;
+    void CommitLayerGroup(int group) override;
+
+    // --- Vehicle, labels, voice
+    bool SetVehicleBitmap(const QString& path) override;
+    void ShowVehicle(int show) override;
+    void SetGpsFix(double longitude, double latitude, double altitude, double course, double speed,
+                   int year, int month, int day, int hour, int minute, int second, int sourceKind,
+                   int follow, int record) override;
+    void Speak(const QString& text, int flag) override;
+    void SetVoiceVolume(int volume) override;
+    void SetVoiceSpeed(int speed) override;
+    bool AddMapLabel(int x, int y, const QString& text, int style, int size, int reserved) override;
+
+    // --- Regions and cities of the search pages
+    void SetSearchRegion(int region) override;
+    int GetCurrentCityIndex() const override;
+    int GetCityCount() const override;
+    QString GetCityName(int city) const override;
+
+    // --- Place search, address book and tracks: the place part (places/PlaceEngine.h documents
+    // their constants), forwarded in KeldaMapControlPlaces.cpp.
+    void SetSearchCategory(int major, int sub) override;
+    int SearchByCategory(int city) override;
+    int SearchByInitials(int city, const QString& letters) override;
+    int SearchByKeyword(int city, const QString& keyword) override;
+    int SearchNearby(int city, double longitude, double latitude, double radiusMetres) override;
+    QString GetCategoryResultName(int index) const override;
+    QString GetInitialsResultName(int index) const override;
+    QString GetKeywordResultName(int index) const override;
+    QString GetNearbyResultName(int index) const override;
+    double GetNearbyResultDistance(int index) const override;
+    bool ShowCategoryResult(int index, int mode, int reserved) override;
+    bool ShowKeywordResult(int index, int mode, int reserved) override;
+    bool SaveCategoryResultToAddressBook(int index) override;
+    bool SaveInitialsResultToAddressBook(int index) override;
+    bool SaveKeywordResultToAddressBook(int index) override;
+    bool SetCategoryResultAsStart(int index, int reserved) override;
+    bool SetInitialsResultAsStart(int index, int reserved) override;
+    bool SetKeywordResultAsStart(int index, int reserved) override;
+    bool AddCategoryResultAsVia(int index, int reserved) override;
+    bool AddInitialsResultAsVia(int index, int reserved) override;
+    bool AddKeywordResultAsVia(int index, int reserved) override;
+    bool SetCategoryResultAsEnd(int index, int reserved) override;
+    bool SetInitialsResultAsEnd(int index, int reserved) override;
+    bool SetKeywordResultAsEnd(int index, int reserved) override;
+    void ReleaseCategorySearch() override;
+    void ReleaseInitialsSearch() override;
+    void ReleaseKeywordSearch() override;
+    void ReleaseNearbySearch() override;
+
+    bool AddAddressBookEntry(double x, double y, int pointKind, int type, const QString& phone,
+                             const QString& address, const QString& name,
+                             const QString& note) override;
+    int GetAddressBookCount() const override;
+    QString GetAddressBookName(int index) const override;
+    QString GetAddressBookPhone(int index) const override;
+    QString GetAddressBookAddress(int index) const override;
+    QString GetAddressBookNote(int index) const override;
+    int GetAddressBookType(int index) const override;
+    double GetAddressBookLongitude(int index) const override;
+    double GetAddressBookLatitude(int index) const override;
+    bool SetAddressBookName(int index, const QString& name) override;
+    bool SetAddressBookPhone(int index, const QString& phone) override;
+    bool SetAddressBookAddress(int index, const QString& address) override;
+    bool SetAddressBookNote(int index, const QString& note) override;
+    bool SetAddressBookType(int index, int type) override;
+    bool DeleteAddressBookEntry(int index) override;
+    void ClearAddressBook() override;
+    bool ShowAddressBookEntry(int index, int mode, int reserved) override;
+    void SetAddressBookMarksVisible(int on) override;
+    void ReleaseAddressBook() override;
+
+    bool GetShowTrack() const override;
+    void SetShowTrack(bool on) override;
+    bool GetCorrectTrack() const override;
+    void SetCorrectTrack(bool on) override;
+    bool GetRecordTrack() const override;
+    void SetRecordTrack(bool on) override;
+    int GetTrackCount() const override;
+    QString GetTrackName(int track) const override;
+    void SetTrackName(int track, const QString& name) override;
+    std::uint32_t GetTrackColor(int track) const override;
+    void SetTrackColor(int track, int red, int green, int blue) override;
+    bool DeleteTrack(int track) override;
+    void ClearTracks() override;
+    void PrepareOverview() override;
+    void SetTrackOverview(int track, int show, int fit) override;
+    bool StartTrackReplay(int track, int follow, int speed) override;
+    bool ControlTrackReplay(int action, int arg) override;
+    int GetTrackReplayState() const override;
+
+    // --- Beyond the program's operations: tools, tests, the map update.
+    // Reads the installed sheets again (after an import); returns how many are loaded.
+    int ReloadMapSheets();
+    const kelda::MapData& mapData() const { return data_; }
+    const kelda::Viewport& viewport() const
+    {
+        syncSize();
+        return viewport_;
+    }
+    // Centres the view on a point at a scale in ground metres per pixel.
+    void SetMapView(double longitude, double latitude, double metresPerPixel);
+    // The prompts spoken so far, oldest first.
+    const kelda::VoicePrompter& voice() const { return voice_; }
+    // Draws what the widget shows into an image of the widget's size.
+    QImage renderImage();
+    const kelda::RenderStats& lastRenderStats() const { return lastStats_; }
+    // Text of the measurement shown (coordinates or distance), empty without one.
+    QString MeasurementText() const;
+    const kelda::PlaceEngine& places() const { return *places_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct MapLabel
+    {
+        double lon, lat;
+        QString text;
+        int style;
+        int size;
+    };
+
+    void paintAll(QPainter& painter);
+    void renderMapIfNeeded();
+    void drawVehicle(QPainter& p);
+    void drawLabels(QPainter& p);
+    void drawMeasurement(QPainter& p);
+    void drawScaleBar(QPainter& p);
+    void drawNorthArrow(QPainter& p);
+    void drawPrompt(QPainter& p);
+    void drawNoMapNotice(QPainter& p);
+    // Screen point of a geographic point; false when it is not on the drawn ground.
+    bool screenOf(double lon, double lat, QPointF& out) const;
+    void fitToBox(const kelda::GeoBox& box);
+    void syncSize() const;
+    void viewMovedByUser() { fitPending_ = false; }
+    void updateRotation();
+    void followVehicle();
+    void mapChanged();
+    void roamStep();
+    bool navigating() const;
+    void createPlaceEngine();
+
+    QString programFolder_;
+    QString sheetFolder_;
+    QString layerFile_;
+
+    kelda::MapData data_;
+    kelda::RegionIndex regions_;
+    // Refers to data_ and regions_, so it is declared after them and goes first.
+    std::unique_ptr<kelda::PlaceEngine> places_;
+    kelda::LayerSet layers_;
+    kelda::MapRenderer renderer_;
+    // The widget's size reaches a hidden widget without a resize event: size() is the truth.
+    mutable kelda::Viewport viewport_;
+    kelda::MapStyle day_ = kelda::MapStyle::Day();
+    kelda::MapStyle night_ = kelda::MapStyle::Night();
+    kelda::VoicePrompter voice_;
+    kelda::RenderStats lastStats_;
+
+    int viewMode_ = 1;
+    int displayMode_ = 0;
+    int mouseTool_ = 1;
+    int searchRegion_ = 1;
+
+    QImage mapImage_;
+    mutable bool mapDirty_ = true;
+    // The view still shows all sheets as fitted at the start: fit again at the first real size.
+    mutable bool fitPending_ = false;
+
+    QImage vehicleImage_;
+    bool showVehicle_ = false;
+    bool hasFix_ = false;
+    double vehicleLon_ = 0, vehicleLat_ = 0, vehicleCourse_ = 0, vehicleSpeed_ = 0;
+
+    std::vector<MapLabel> labels_;
+
+    QString prompt_;
+    QTimer promptTimer_;
+
+    // Measurement: tool 3 keeps one point, tool 4 a polyline.
+    std::vector<std::pair<double, double>> measurePoints_;
+
+    // Dragging and auto-roam.
+    bool pressed_ = false;
+    bool dragged_ = false;
+    QPoint pressPos_;
+    QPoint lastPos_;
+    QPointF roamVelocity_;
+    QTimer roamTimer_;
+};

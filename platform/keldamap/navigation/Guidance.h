@@ -1,0 +1,116 @@
+#pragma once
+
+// Turn-by-turn guidance along a route, driven by position fixes: where on the route the vehicle
+// is, the spoken prompts before each manoeuvre, arrival at via points and the destination, and
+// leaving the route.
+//
+// Prompts come in three stages before a manoeuvre, at distances that suit the road:
+//   expressways (90 km/h and more)  1 km, 300 m, and "now"
+//   main roads (60 to 90 km/h)      500 m, 200 m, and "now"
+//   town streets                    300 m, 100 m, and "now"
+// "Now" is about four seconds ahead at the vehicle's speed (30 to 120 m). A stage passed between
+// two fixes is not spoken late; only the latest one is. Via points, the destination and tunnel
+// portals get the first two stages; arrival has its own prompt.
+//
+// The vehicle is off the route when it is farther from the route than the off-route distance, or
+// drives against the route's direction, on three fixes in a row; it is back on two fixes in a row
+// within 70 % of that distance. One stray fix never changes the state.
+
+#include "keldamap/navigation/Route.h"
+
+#include <QString>
+
+#include <cmath>
+#include <vector>
+
+namespace kelda {
+
+struct GuidanceFix
+{
+    double lon = 0;
+    double lat = 0;
+    double courseDeg = std::nan(""); // compass degrees; NaN when unknown
+    double speedKmh = 0;
+};
+
+struct GuidanceEvent
+{
+    enum Kind
+    {
+        Prompt,      // speak `text` with `flag` (1 interrupts, 0 queues)
+        OffRoute,    // the vehicle has left the route
+        BackOnRoute, // and has come back to it
+        ViaReached,  // `stop` is the via point's index in the route's stops
+        Arrived,     // at the destination; guidance has ended
+    };
+    Kind kind = Prompt;
+    QString text;
+    int flag = 1;
+    int stop = -1;
+};
+
+struct PromptStages
+{
+    double far = 0;
+    double near = 0;
+    double now = 0;
+};
+PromptStages StagesFor(double roadKmh, double vehicleKmh);
+
+class Guidance
+{
+public:
+    static constexpr int kOffRouteFixes = 3;
+    static constexpr int kBackOnRouteFixes = 2;
+    static constexpr double kBackOnRouteShare = 0.7;
+    // Arrival this close to a stop along the route.
+    static constexpr double kArrivalMetres = 30;
+
+    // Starts guiding along `route`, which must stay alive and unchanged while it is guided.
+    void start(const Route* route, double offRouteMetres);
+    void stop();
+    bool active() const { return route_ != nullptr; }
+    const Route* route() const { return route_; }
+    void setOffRouteDistance(double metres) { offRouteM_ = metres; }
+
+    std::vector<GuidanceEvent> update(const GuidanceFix& fix);
+
+    double progressM() const { return progressM_; }
+    bool started() const { return started_; }
+    bool offRoute() const { return offRoute_; }
+    bool arrived() const { return arrived_; }
+    // The manoeuvre ahead (index into the route's manoeuvres), -1 when none.
+    int nextManeuver() const { return next_; }
+    double distanceToNextM() const;
+    // Stops passed so far; the route's stop i is behind the vehicle when reached()[i].
+    const std::vector<bool>& reached() const { return reached_; }
+
+private:
+    struct Match
+    {
+        bool found = false;
+        double along = 0;
+        double distance = 0;
+        double bearing = 0;
+    };
+    Match match(const GuidanceFix& fix, bool wholeRoute) const;
+    int findNext() const;
+    int followingManeuver(int index, double withinM) const;
+    void prompt(std::vector<GuidanceEvent>& events, const GuidanceFix& fix);
+
+    const Route* route_ = nullptr;
+    double offRouteM_ = 100;
+    double progressM_ = 0;
+    bool started_ = false;
+    bool spoken_ = false;
+    bool offRoute_ = false;
+    bool arrived_ = false;
+    int offCount_ = 0;
+    int backCount_ = 0;
+    int next_ = -1;
+    int followedFor_ = -1;
+    std::vector<int> announced_; // stage spoken per manoeuvre: 0 none, 1 far, 2 near, 3 now
+    std::vector<bool> reached_;
+};
+
+} // namespace kelda

@@ -1,0 +1,227 @@
+#pragma once
+
+// The navigation half of the map engine: route points, planning, stored route data, the road
+// book, guidance from GPS fixes with spoken prompts and re-routing, route lines and the
+// simulated drive. The control forwards the engine operations of these families here, one to
+// one, and draws the overlays with Paint.
+//
+// Constants, as this engine reads them:
+//   SetStartPoint / SetEndPoint   `snap` 1 moves the flag onto the nearest road (within 3 km),
+//                                 0 leaves it where it was put; `reserved` is ignored. Via points
+//                                 always snap. Routes always start and end on a road.
+//   SetRoutePreference            1 shortest distance, 2 shortest time; anything else is ignored.
+//   NavigateFromPosition,         `preference` 1 or 2 as above; any other value keeps the
+//   NavigateToNearest             preference set last. Kinds 0 hospital, 1 fuel station,
+//                                 2 parking, 3 expressway entrance, 4 supermarket (nearest of up
+//                                 to five within 50 km, by route).
+//   Set…Navigation                non-zero on, 0 off. One navigation runs at a time: switching
+//                                 one on switches the others off.
+//   AddRouteLinePoint             `mode` 1 read from a file, 2 placed by hand (kept, not used).
+//   FindViaPoint,                 the flag or waypoint within 14 pixels of the point on screen,
+//   FindRouteLinePoint            the nearest if several; 1-based, -1 when none.
+//   ControlSimulation             action 0 start (from the beginning of the planned route, or
+//                                 the position route when there is none), 1 play/pause, 2 stop
+//                                 (the vehicle stays where it is, state 3), 3 end (state 0);
+//                                 `arg` is reserved, pass 0.
+//   SetSimulationSpeed            km/h, 1 to 1000.
+//   GetRoadBookItem               distances in metres.
+//   PutRouteDataByte              -1 refuses the byte (and all after it until ClearRoute or
+//                                 FinishRouteData); otherwise the number of bytes taken.
+
+#include "keldamap/navigation/Guidance.h"
+#include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/RoadBook.h"
+#include "keldamap/navigation/RoadNetwork.h"
+#include "keldamap/navigation/Route.h"
+#include "keldamap/navigation/RouteAssembler.h"
+#include "keldamap/navigation/RouteCodec.h"
+#include "keldamap/navigation/RouteLine.h"
+#include "keldamap/navigation/RouteLineGuidance.h"
+#include "keldamap/navigation/Router.h"
+#include "keldamap/navigation/Simulation.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelda {
+
+class MapData;
+class Viewport;
+
+class NavigationEngine
+{
+public:
+    // Speaks and shows a prompt; flag 1 interrupts, 0 queues.
+    using SpeakFunction = std::function<void(const QString& text, int flag)>;
+    // The simulated vehicle moved: longitude, latitude, course (compass degrees), km/h.
+    using VehicleFunction =
+        std::function<void(double longitude, double latitude, double course, double speedKmh)>;
+    // The overlays changed.
+    using RepaintFunction = std::function<void()>;
+
+    // `map` must outlive the engine; its road graph is read again whenever it changes.
+    NavigationEngine(const MapData& map, SpeakFunction speak, VehicleFunction moveVehicle,
+                     RepaintFunction repaint);
+    ~NavigationEngine();
+    NavigationEngine(const NavigationEngine&) = delete;
+    NavigationEngine& operator=(const NavigationEngine&) = delete;
+
+    // --- Route points and planning
+    bool SetStartPoint(double longitude, double latitude, int reserved, int snap,
+                       const QString& label);
+    bool AddViaPoint(double longitude, double latitude, int reserved, const QString& label);
+    bool SetEndPoint(double longitude, double latitude, int reserved, int snap,
+                     const QString& label);
+    void ClearRoutePoints();
+    bool HasStartPoint() const;
+    bool HasDestination() const;
+    int FindViaPoint(double longitude, double latitude, const Viewport& viewport) const;
+    bool DeleteViaPoint(int number);
+    void ClearViaPoints();
+    bool PlanRoute();
+    bool HasRoute() const;
+    // Clears the planned and the position route and ends their navigation and simulation.
+    void ClearRoute();
+    void SetRoutePreference(int preference);
+    double GetOffRouteDistance() const;
+    void SetOffRouteDistance(double metres);
+    bool GetAutoReroute() const;
+    void SetAutoReroute(bool on);
+    const std::uint8_t* GetRouteData(int& length);
+    void ReleaseRouteData();
+    int PutRouteDataByte(int byte);
+    bool FinishRouteData();
+
+    // --- Navigation
+    bool IsRouteNavigating() const;
+    void SetRouteNavigation(int on);
+    bool NavigateFromPosition(double longitude, double latitude, int preference);
+    bool NavigateToNearest(double longitude, double latitude, int preference, int kind);
+    bool HasPositionRoute() const;
+    bool IsPositionRouteNavigating() const;
+    void SetPositionRouteNavigation(int on);
+    // Of the planned route, or the position route when there is no planned one.
+    int GetRoadBookCount();
+    QString GetRoadBookItem(int row, int& turnCode, int& distance);
+    void ReleaseRoadBook();
+
+    // --- Route line
+    bool AddRouteLinePoint(double longitude, double latitude, const QString& name, int mode);
+    bool DeleteRouteLinePoint(int number);
+    bool RenameRouteLinePoint(int number, const QString& name);
+    bool SwapRouteLinePoints(int first, int second);
+    int FindRouteLinePoint(double longitude, double latitude, const Viewport& viewport) const;
+    int GetRouteLinePointCount() const;
+    void ClearRouteLine();
+    void ShowRouteLine(int show);
+    bool PlanRouteLine();
+    bool IsRouteLineNavigating() const;
+    void SetRouteLineNavigation(int on);
+
+    // --- Playback
+    bool ControlSimulation(int action, int arg);
+    int GetSimulationState() const;
+    void SetSimulationSpeed(double kmh);
+
+    // --- What the control calls besides the operations
+    // Every fix the receiver gives (SetGpsFix); course in compass degrees, speed in km/h.
+    void OnGpsFix(double longitude, double latitude, double course, double speedKmh);
+    // Draws routes, flags, the route line and the next-manoeuvre panel over the map.
+    void Paint(QPainter& painter, const Viewport& viewport, bool night) const;
+    // A navigation or a simulated drive is under way: the view follows the vehicle.
+    bool Guiding() const;
+    // While a simulated drive is paused or running, its vehicle is the one shown: the control
+    // keeps real fixes from moving it.
+    bool SimulationOwnsVehicle() const;
+    // One step of the simulated drive (the timer calls it every 100 ms; tests call it directly).
+    void AdvanceSimulation(double seconds);
+
+    // For tests and tools.
+    const Route* plannedRoute() const { return planned_.get(); }
+    const Route* positionRoute() const { return position_.get(); }
+    const Guidance& guidance() const { return guidance_; }
+    const Simulation& simulation() const { return simulation_; }
+    const RouteLineGuidance& routeLineGuidance() const { return lineGuidance_; }
+    const RoadNetwork& network();
+
+private:
+    enum class Mode
+    {
+        None,
+        Planned,
+        Position,
+        Line,
+    };
+    struct RoutePoint
+    {
+        GeoPoint requested;
+        QString label;
+        bool snapToRoad = true;
+        RoadPosition road;
+        GeoPoint shown() const { return snapToRoad && road.valid() ? road.point : requested; }
+    };
+
+    void refreshNetwork();
+    std::optional<RoutePoint> makePoint(double lon, double lat, const QString& label, bool snap);
+    // Plans through `stops` (their road positions set); speaks why when it cannot.
+    std::unique_ptr<Route> plan(const std::vector<PlannedStop>& stops, RoutePreference preference,
+                                double startCourse, bool announceFailure = true);
+    RoutePreference preferenceOf(int preference) const;
+    void setPlanned(std::unique_ptr<Route> route);
+    void setPosition(std::unique_ptr<Route> route);
+    void navigate(Mode mode);
+    void handle(const std::vector<GuidanceEvent>& events, const GuidanceFix& fix, bool simulated);
+    bool reroute(const GuidanceFix& fix);
+    Route* guidedRoute() const;
+    void stopSimulation();
+    void changed();
+
+    const MapData& map_;
+    SpeakFunction speak_;
+    VehicleFunction moveVehicle_;
+    RepaintFunction repaint_;
+
+    RoadNetwork network_;
+    Landmarks landmarks_;
+    std::uint64_t networkGeneration_ = ~0ull;
+    Router router_{network_, &landmarks_};
+
+    std::optional<RoutePoint> start_;
+    std::vector<RoutePoint> vias_;
+    std::optional<RoutePoint> end_;
+    RoutePreference preference_ = RoutePreference::Distance;
+    double offRouteM_ = 100;
+    bool autoReroute_ = true;
+
+    std::unique_ptr<Route> planned_;
+    std::unique_ptr<Route> position_;
+    Mode mode_ = Mode::None;
+    Guidance guidance_;
+    int fixesSinceReroute_ = 0;
+    bool hasFix_ = false;
+    GuidanceFix lastFix_;
+
+    std::vector<std::uint8_t> routeBytes_;
+    RouteDataInput routeInput_;
+    std::vector<RoadBookRow> roadBook_;
+
+    RouteLine line_;
+    bool lineShown_ = true;
+    bool linePlanned_ = false;
+    RouteLineGuidance lineGuidance_;
+
+    Simulation simulation_;
+    Guidance simulationGuidance_;
+    QElapsedTimer simulationClock_;
+    QTimer simulationTimer_; // last: stops before the rest goes
+};
+
+} // namespace kelda

@@ -1,0 +1,165 @@
+#pragma once
+
+// The routable road network of the loaded sheets as one directed graph: the sheets' nodes, with
+// the border nodes of neighbouring sheets joined, and for every road edge an arc in each
+// direction its one-way flags allow. Arcs are stored per node (compressed rows) with their costs
+// precomputed, both leaving and, for searches from the destination, arriving; road segments
+// are indexed on a grid for snapping points onto roads.
+
+#include "keldamap/sheet/SheetModel.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelda {
+
+constexpr std::uint32_t kNoEdge = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+
+// What a route minimises.
+enum class RoutePreference : std::uint8_t
+{
+    Distance = 1,
+    Time = 2,
+};
+
+struct NetworkEdge
+{
+    std::uint32_t from = 0; // network nodes, in the drawn direction
+    std::uint32_t to = 0;
+    std::uint32_t firstShape = 0; // inner points, from -> to
+    std::uint32_t shapeCount = 0;
+    float lengthM = 0;   // never shorter than its geometry
+    float geometryM = 0; // length of the drawn geometry
+    std::uint16_t speedKmh = 0;
+    FeatureClass roadClass = FeatureClass::Residential;
+    std::uint8_t flags = 0;       // FeatureFlag
+    std::uint32_t name = kNoString; // index into RoadNetwork::names()
+    std::uint32_t component = 0;    // weakly connected part of the network
+
+    bool forwardOpen() const { return !(flags & kOneWayBackward); }
+    bool backwardOpen() const { return !(flags & kOneWayForward); }
+};
+
+// One direction of travel along an edge.
+struct NetworkArc
+{
+    std::uint32_t head = 0;
+    std::uint32_t edge = 0;
+    std::uint32_t distanceCost = 0; // decimetres
+    std::uint32_t timeCost = 0;     // milliseconds
+    bool reversed = false;          // travels the edge against its drawn direction
+};
+
+// An arc seen from its head: where it comes from and which arc it is.
+struct IncomingArc
+{
+    std::uint32_t tail = 0;
+    std::uint32_t arc = 0; // index of the arc among all arcs
+    std::uint32_t distanceCost = 0;
+    std::uint32_t timeCost = 0;
+};
+
+// A point on a road: the edge, the distance along its geometry from its `from` node, the point
+// itself and how far the point asked for lay from it.
+struct RoadPosition
+{
+    std::uint32_t edge = kNoEdge;
+    double offsetM = 0;
+    GeoPoint point;
+    double distanceM = 0;
+
+    bool valid() const { return edge != kNoEdge; }
+};
+
+class RoadNetwork
+{
+public:
+    // Builds the network of the given road graphs (one per sheet). Empty graphs are fine.
+    void build(const std::vector<const RoadGraphSheet*>& graphs);
+    void clear();
+
+    std::size_t nodeCount() const { return nodes_.size(); }
+    std::size_t edgeCount() const { return edges_.size(); }
+    std::size_t arcCount() const { return arcs_.size(); }
+    GeoPoint node(std::uint32_t n) const { return nodes_[n]; }
+    const NetworkEdge& edge(std::uint32_t e) const { return edges_[e]; }
+    const std::string& name(std::uint32_t index) const;
+    // The arcs leaving node n.
+    const NetworkArc* arcsBegin(std::uint32_t n) const { return arcs_.data() + firstArc_[n]; }
+    const NetworkArc* arcsEnd(std::uint32_t n) const { return arcs_.data() + firstArc_[n + 1]; }
+    // The arcs arriving at node n.
+    const IncomingArc* incomingBegin(std::uint32_t n) const
+    {
+        return incoming_.data() + firstIncoming_[n];
+    }
+    const IncomingArc* incomingEnd(std::uint32_t n) const
+    {
+        return incoming_.data() + firstIncoming_[n + 1];
+    }
+    const NetworkArc& arc(std::uint32_t index) const { return arcs_[index]; }
+    // Fastest speed of any edge, for the time heuristic.
+    double maxSpeedKmh() const { return maxSpeedKmh_; }
+    // Point of the node on the unit sphere, for straight-line lower bounds.
+    const std::array<double, 3>& unitVector(std::uint32_t n) const { return unit_[n]; }
+
+    // The edge's points in its drawn direction, end nodes included.
+    void edgeGeometry(std::uint32_t e, std::vector<GeoPoint>& out) const;
+    // Cost of travelling the whole edge.
+    std::uint32_t edgeCost(std::uint32_t e, RoutePreference preference) const;
+    // Compass bearing of the edge leaving its `from` node (or, reversed, its `to` node), measured
+    // over its first `metres`.
+    double exitBearing(std::uint32_t e, bool reversed, double metres) const;
+    // The point `offsetM` along the edge's geometry and the compass bearing of the drawn
+    // direction there.
+    GeoPoint pointAlong(std::uint32_t e, double offsetM, double* bearing = nullptr) const;
+
+    // The nearest point on a road within `maxMetres`, preferring roads of the network's larger
+    // parts (a point is rarely meant to lie on a cut-off fragment). Invalid when none is near.
+    RoadPosition snap(GeoPoint p, double maxMetres) const;
+
+    std::uint32_t componentEdges(std::uint32_t component) const { return componentEdges_[component]; }
+
+private:
+    struct Segment
+    {
+        std::uint32_t edge;
+        std::uint32_t index; // segment i joins geometry points i and i + 1
+    };
+    void buildArcs();
+    void buildComponents();
+    void buildGrid();
+    GeoPoint geometryPoint(const NetworkEdge& e, std::uint32_t i) const;
+
+    std::vector<GeoPoint> nodes_;
+    std::vector<std::array<double, 3>> unit_;
+    std::vector<NetworkEdge> edges_;
+    std::vector<GeoPoint> shapes_;
+    std::vector<std::string> names_;
+    std::vector<std::uint32_t> firstArc_;
+    std::vector<NetworkArc> arcs_;
+    std::vector<std::uint32_t> firstIncoming_;
+    std::vector<IncomingArc> incoming_;
+    std::vector<std::uint32_t> componentEdges_;
+    double maxSpeedKmh_ = 1;
+
+    // Snapping grid over every road segment.
+    GeoBox gridBox_;
+    std::int32_t cellUnits_ = 1;
+    std::int32_t columns_ = 0, rows_ = 0;
+    std::vector<std::uint32_t> firstInCell_;
+    std::vector<Segment> cellSegments_;
+};
+
+// Usual speed of a road class when the data gives none.
+std::uint16_t UsualSpeedKmh(FeatureClass roadClass);
+
+// Compass bearing in degrees (0 north, clockwise) from a to b.
+double BearingDegrees(GeoPoint a, GeoPoint b);
+double BearingDegrees(double lon1, double lat1, double lon2, double lat2);
+// The signed difference b - a folded into (-180, 180].
+double TurnDegrees(double fromBearing, double toBearing);
+
+} // namespace kelda

@@ -1,0 +1,333 @@
+#include "keldamap/navigation/Router.h"
+
+#include "keldamap/sheet/GeoMath.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace kelda {
+namespace {
+
+constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
+// A hair under the chord, so that rounding of stored lengths never makes the bound too long.
+constexpr double kBoundSlack = 0.999;
+// What leaving against the vehicle's heading costs: about a turn at the next junction.
+constexpr std::uint64_t kTurnRoundDecimetres = 5000;
+constexpr std::uint64_t kTurnRoundMilliseconds = 60000;
+// The searches stop a hair late rather than early where keys meet in floating point.
+constexpr double kKeySlack = 1e-3;
+constexpr std::uint32_t kNoArc = 0xFFFFFFFFu;
+
+std::array<double, 3> UnitOf(GeoPoint p)
+{
+    constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+    const double lon = UnitsToDegrees(p.lon) * kDegToRad;
+    const double lat = UnitsToDegrees(p.lat) * kDegToRad;
+    return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+}
+
+} // namespace
+
+double Router::landmarkBound(const std::uint32_t* a, const std::uint32_t* b) const
+{
+    // cost(a, b) >= cost(L, b) - cost(L, a) and >= cost(a, L) - cost(b, L) for every landmark L.
+    const int k = landmarks_->count();
+    std::uint32_t bound = 0;
+    for (int i = 0; i < k; ++i) {
+        const std::uint32_t la = a[i], lb = b[i];
+        if (la != Landmarks::kUnreachable && lb != Landmarks::kUnreachable && lb > la)
+            bound = std::max(bound, lb - la);
+        const std::uint32_t al = a[k + i], bl = b[k + i];
+        if (al != Landmarks::kUnreachable && bl != Landmarks::kUnreachable && al > bl)
+            bound = std::max(bound, al - bl);
+    }
+    return bound;
+}
+
+Router::NodeState& Router::touch(std::uint32_t node)
+{
+    NodeState& s = state_[node];
+    if (s.stamp != query_) {
+        const auto& u = network_.unitVector(node);
+        auto chord = [&](const std::array<double, 3>& p) {
+            const double dx = u[0] - p[0], dy = u[1] - p[1], dz = u[2] - p[2];
+            return std::sqrt(dx * dx + dy * dy + dz * dz);
+        };
+        double toTargets = chord(goal_) * boundPerChord_;
+        double fromSources = chord(origin_) * boundPerChord_;
+        if (!targetAnchors_.empty()) {
+            const std::uint32_t* here = landmarks_->costs(preference_, node);
+            double t = std::numeric_limits<double>::infinity();
+            for (const Anchor& a : targetAnchors_)
+                t = std::min(t, a.cost + landmarkBound(here, a.landmarkCosts));
+            double f = std::numeric_limits<double>::infinity();
+            for (const Anchor& a : sourceAnchors_)
+                f = std::min(f, a.cost + landmarkBound(a.landmarkCosts, here));
+            toTargets = std::max(toTargets, t);
+            fromSources = std::max(fromSources, f);
+        }
+        s = {{kUnreached, kUnreached},
+             0.5 * (toTargets - fromSources),
+             nullptr,
+             kNoNode,
+             kNoArc,
+             query_};
+    }
+    return s;
+}
+
+std::uint64_t Router::partialCost(std::uint32_t edge, double metres,
+                                  RoutePreference preference) const
+{
+    const NetworkEdge& e = network_.edge(edge);
+    if (!(e.geometryM > 0))
+        return 0;
+    const double share = std::clamp(metres / e.geometryM, 0.0, 1.0);
+    // Rounded up, like whole edges, so that no part costs less than its straight line.
+    return static_cast<std::uint64_t>(std::ceil(network_.edgeCost(edge, preference) * share));
+}
+
+bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endpoint>& targets,
+                    RoutePreference preference, GeoPoint origin, GeoPoint goal, Path& out)
+{
+    settled_ = 0;
+    const std::size_t n = network_.nodeCount();
+    if (n == 0 || sources.empty() || targets.empty())
+        return false;
+    if (state_.size() != n) {
+        state_.assign(n, NodeState{});
+        query_ = 0;
+    }
+    if (++query_ == 0) {
+        for (NodeState& s : state_)
+            s.stamp = 0;
+        query_ = 1;
+    }
+    origin_ = UnitOf(origin);
+    goal_ = UnitOf(goal);
+    preference_ = preference;
+    sourceAnchors_.clear();
+    targetAnchors_.clear();
+    if (landmarks_ && !landmarks_->empty()) {
+        for (const Endpoint& e : sources)
+            if (e.node < n)
+                sourceAnchors_.push_back({landmarks_->costs(preference, e.node), double(e.cost)});
+        for (const Endpoint& e : targets)
+            if (e.node < n)
+                targetAnchors_.push_back({landmarks_->costs(preference, e.node), double(e.cost)});
+    }
+    boundPerChord_ = kEarthMeanRadiusMetres * kBoundSlack *
+                     (preference == RoutePreference::Distance ? 10.0
+                                                              : 3600.0 / network_.maxSpeedKmh());
+    const bool byDistance = preference == RoutePreference::Distance;
+
+    // Forward keys add the potential, backward keys take it away: with one potential both
+    // searches see the same non-negative reduced costs.
+    auto keyOf = [&](int side, const NodeState& s) {
+        return double(s.cost[side]) + (side == 0 ? s.potential : -s.potential);
+    };
+    auto push = [&](int side, std::uint32_t node, const NodeState& s) {
+        heap_[side].push_back({keyOf(side, s), node});
+        std::push_heap(heap_[side].begin(), heap_[side].end(), std::greater<Entry>());
+    };
+    heap_[0].clear();
+    heap_[1].clear();
+    std::uint64_t best = kUnreached;
+    std::uint32_t meet = kNoNode;
+    auto met = [&](std::uint32_t node, const NodeState& s) {
+        if (s.cost[0] != kUnreached && s.cost[1] != kUnreached && s.cost[0] + s.cost[1] < best) {
+            best = s.cost[0] + s.cost[1];
+            meet = node;
+        }
+    };
+
+    const std::vector<Endpoint>* ends[2] = {&sources, &targets};
+    for (int side = 0; side < 2; ++side)
+        for (const Endpoint& e : *ends[side]) {
+            if (e.node >= n)
+                continue;
+            NodeState& s = touch(e.node);
+            if (e.cost < s.cost[side]) {
+                s.cost[side] = e.cost;
+                push(side, e.node, s);
+                met(e.node, s);
+            }
+        }
+
+    while (true) {
+        for (int side = 0; side < 2; ++side) {
+            auto& heap = heap_[side];
+            while (!heap.empty() && heap.front().key != keyOf(side, state_[heap.front().node])) {
+                std::pop_heap(heap.begin(), heap.end(), std::greater<Entry>());
+                heap.pop_back(); // superseded by a cheaper way to the node
+            }
+        }
+        // Either search finished: every way from the sources (or to the targets) was seen.
+        if (heap_[0].empty() || heap_[1].empty())
+            break;
+        const double top0 = heap_[0].front().key, top1 = heap_[1].front().key;
+        if (best != kUnreached && top0 + top1 >= double(best) + kKeySlack)
+            break;
+        const int side = top0 <= top1 ? 0 : 1;
+        auto& heap = heap_[side];
+        std::pop_heap(heap.begin(), heap.end(), std::greater<Entry>());
+        const std::uint32_t node = heap.back().node;
+        heap.pop_back();
+        ++settled_;
+        const std::uint64_t here = state_[node].cost[side];
+        if (side == 0) {
+            for (const NetworkArc* arc = network_.arcsBegin(node); arc != network_.arcsEnd(node);
+                 ++arc) {
+                const std::uint64_t next = here + (byDistance ? arc->distanceCost : arc->timeCost);
+                NodeState& h = touch(arc->head);
+                if (next < h.cost[0]) {
+                    h.cost[0] = next;
+                    h.via = arc;
+                    h.parent = node;
+                    push(0, arc->head, h);
+                    met(arc->head, h);
+                }
+            }
+        } else {
+            for (const IncomingArc* in = network_.incomingBegin(node);
+                 in != network_.incomingEnd(node); ++in) {
+                const std::uint64_t next = here + (byDistance ? in->distanceCost : in->timeCost);
+                NodeState& t = touch(in->tail);
+                if (next < t.cost[1]) {
+                    t.cost[1] = next;
+                    t.next = in->arc;
+                    push(1, in->tail, t);
+                    met(in->tail, t);
+                }
+            }
+        }
+    }
+    if (meet == kNoNode)
+        return false;
+
+    out.arcs.clear();
+    std::uint32_t node = meet;
+    while (state_[node].via) {
+        out.arcs.push_back(state_[node].via);
+        node = state_[node].parent;
+    }
+    std::reverse(out.arcs.begin(), out.arcs.end());
+    out.firstNode = node;
+    out.source = 0;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].node == node && sources[i].cost == state_[node].cost[0]) {
+            out.source = i;
+            break;
+        }
+    node = meet;
+    while (state_[node].next != kNoArc) {
+        const NetworkArc& arc = network_.arc(state_[node].next);
+        out.arcs.push_back(&arc);
+        node = arc.head;
+    }
+    out.target = 0;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (targets[i].node == node && targets[i].cost == state_[node].cost[1]) {
+            out.target = i;
+            break;
+        }
+    out.cost = best;
+    return true;
+}
+
+bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePreference preference,
+                   RouteLeg& out, double startCourse)
+{
+    out = RouteLeg();
+    if (!from.valid() || !to.valid() || from.edge >= network_.edgeCount() ||
+        to.edge >= network_.edgeCount())
+        return false;
+    const NetworkEdge& fe = network_.edge(from.edge);
+    const NetworkEdge& te = network_.edge(to.edge);
+
+    // Leaving against the heading costs as much as turning round.
+    std::uint64_t forwardPenalty = 0, backwardPenalty = 0;
+    if (std::isfinite(startCourse)) {
+        double bearing = 0;
+        network_.pointAlong(from.edge, from.offsetM, &bearing);
+        const std::uint64_t penalty = preference == RoutePreference::Distance
+                                          ? kTurnRoundDecimetres
+                                          : kTurnRoundMilliseconds;
+        if (std::fabs(TurnDegrees(startCourse, bearing)) > 90)
+            forwardPenalty = penalty;
+        else
+            backwardPenalty = penalty;
+    }
+
+    struct Start
+    {
+        double toM;
+        std::uint32_t node;
+    };
+    std::vector<Endpoint> sources, targets;
+    std::vector<Start> starts;
+    if (fe.forwardOpen()) {
+        sources.push_back({fe.to, partialCost(from.edge, fe.geometryM - from.offsetM, preference) +
+                                      forwardPenalty});
+        starts.push_back({fe.geometryM, fe.to});
+    }
+    if (fe.backwardOpen()) {
+        sources.push_back(
+            {fe.from, partialCost(from.edge, from.offsetM, preference) + backwardPenalty});
+        starts.push_back({0, fe.from});
+    }
+    std::vector<double> ends;
+    if (te.forwardOpen()) {
+        targets.push_back({te.from, partialCost(to.edge, to.offsetM, preference)});
+        ends.push_back(0);
+    }
+    if (te.backwardOpen()) {
+        targets.push_back({te.to, partialCost(to.edge, te.geometryM - to.offsetM, preference)});
+        ends.push_back(te.geometryM);
+    }
+
+    // Both on one edge, in a direction it may be driven: perhaps no junction is needed at all.
+    std::uint64_t direct = kUnreached;
+    if (from.edge == to.edge) {
+        const double gap = to.offsetM - from.offsetM;
+        if (gap >= 0 && fe.forwardOpen())
+            direct = partialCost(from.edge, gap, preference) + forwardPenalty;
+        else if (gap <= 0 && fe.backwardOpen())
+            direct = partialCost(from.edge, -gap, preference) + backwardPenalty;
+    }
+
+    Path path;
+    const bool found = search(sources, targets, preference, from.point, to.point, path);
+    if (!found && direct == kUnreached)
+        return false;
+    if (direct != kUnreached && (!found || direct <= path.cost)) {
+        out.pieces.push_back({from.edge, from.offsetM, to.offsetM});
+        out.junctions.push_back(kNoNode);
+        out.cost = direct;
+        return true;
+    }
+
+    const Start& start = starts[path.source];
+    if (start.toM != from.offsetM) {
+        out.pieces.push_back({from.edge, from.offsetM, start.toM});
+        out.junctions.push_back(start.node);
+    }
+    for (const NetworkArc* arc : path.arcs) {
+        const NetworkEdge& e = network_.edge(arc->edge);
+        out.pieces.push_back({arc->edge, arc->reversed ? e.geometryM : 0.0,
+                              arc->reversed ? 0.0 : double(e.geometryM)});
+        out.junctions.push_back(arc->head);
+    }
+    const double entry = ends[path.target];
+    if (entry != to.offsetM) {
+        out.pieces.push_back({to.edge, entry, to.offsetM});
+        out.junctions.push_back(kNoNode);
+    } else if (!out.junctions.empty()) {
+        out.junctions.back() = kNoNode; // the leg ends on that node
+    }
+    out.cost = path.cost;
+    return true;
+}
+
+} // namespace kelda

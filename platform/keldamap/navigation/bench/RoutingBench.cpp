@@ -1,0 +1,236 @@
+// Route queries: one query per repetition, so the aggregates are the median and the 95th
+// percentile of single queries.
+//
+//   Grid/...       a generated road graph of about one million edges (a 720 x 720 street grid)
+//   .../Landmarks  building the landmark costs, once per loaded network
+//   SampleMap/...  the largest sheet of the sample map, between points at least 40 % of its
+//                  extent apart (routes across the city), when the build made the sample map
+//   Installed/...  all installed sheets of the sample map joined, as the engine routes on them
+//   .../Correctness  the same random pairs routed by the router and by a plain Dijkstra; any
+//                  cost that differs fails the benchmark
+
+#include "keldamap/MapData.h"
+#include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/Router.h"
+#include "keldamap/navigation/testing/GridGraph.h"
+#include "keldamap/navigation/testing/ReferenceDijkstra.h"
+#include "keldamap/sheet/GeoMath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace kelda;
+
+namespace {
+
+constexpr int kQueries = 200;
+constexpr int kCheckedPairs = 100;
+
+double P95(const std::vector<double>& v)
+{
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, static_cast<std::size_t>(0.95 * double(s.size())))];
+}
+
+struct Fixture
+{
+    RoadNetwork network;
+    Landmarks landmarks;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    bool ready = false;
+};
+
+// Random node pairs of the network's largest part, at least `minShare` of its extent apart.
+void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
+{
+    const RoadNetwork& net = f.network;
+    std::vector<std::uint32_t> inLargest(net.nodeCount(), 0);
+    std::uint32_t largest = 0;
+    for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
+        if (net.componentEdges(net.edge(e).component) > net.componentEdges(largest))
+            largest = net.edge(e).component;
+    GeoBox box;
+    std::vector<std::uint32_t> nodes;
+    for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
+        if (net.edge(e).component == largest && !inLargest[net.edge(e).from]) {
+            inLargest[net.edge(e).from] = 1;
+            nodes.push_back(net.edge(e).from);
+            box.extend(net.node(net.edge(e).from));
+        }
+    const double extent = DistanceMetres(GeoPoint{box.minLon, box.minLat}, GeoPoint{box.maxLon, box.maxLat});
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
+    while (f.pairs.size() < std::size_t(kQueries)) {
+        const std::uint32_t a = nodes[pick(rng)], b = nodes[pick(rng)];
+        if (DistanceMetres(net.node(a), net.node(b)) >= minShare * extent)
+            f.pairs.push_back({a, b});
+    }
+    f.ready = true;
+}
+
+Fixture& Grid()
+{
+    static Fixture f = [] {
+        Fixture g;
+        const RoadGraphSheet graph = testing::MakeGridGraph(720, 720, 120, 3);
+        g.network.build({&graph});
+        g.landmarks.build(g.network);
+        ChoosePairs(g, 0.0, 17);
+        return g;
+    }();
+    return f;
+}
+
+const MapData* SampleMap()
+{
+#ifdef KELDA_SAMPLE_PROGRAM_DIR
+    static MapData data;
+    static const bool loaded = data.loadInstalled(KELDA_SAMPLE_PROGRAM_DIR "/map") > 0;
+    return loaded ? &data : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+Fixture& SampleSheet()
+{
+    static Fixture f = [] {
+        Fixture s;
+        if (const MapData* data = SampleMap()) {
+            const LoadedSheet* biggest = nullptr;
+            for (const auto& sheet : data->sheets())
+                if (!biggest || sheet->content.roads.edges.size() > biggest->content.roads.edges.size())
+                    biggest = sheet.get();
+            s.network.build({&biggest->content.roads});
+            s.landmarks.build(s.network);
+            ChoosePairs(s, 0.4, 29);
+        }
+        return s;
+    }();
+    return f;
+}
+
+Fixture& Installed()
+{
+    static Fixture f = [] {
+        Fixture s;
+        if (const MapData* data = SampleMap()) {
+            std::vector<const RoadGraphSheet*> graphs;
+            for (const auto& sheet : data->sheets())
+                graphs.push_back(&sheet->content.roads);
+            s.network.build(graphs);
+            s.landmarks.build(s.network);
+            ChoosePairs(s, 0.4, 31);
+        }
+        return s;
+    }();
+    return f;
+}
+
+// A route between the two nodes' positions, as a planned route runs: snapped ends, the search,
+// and the legs' pieces.
+void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
+{
+    if (!f.ready) {
+        state.SkipWithError("no sample map");
+        return;
+    }
+    Router router(f.network, &f.landmarks);
+    static int next = 0;
+    std::size_t settled = 0, found = 0;
+    for (auto _ : state) {
+        const auto [a, b] = f.pairs[std::size_t(next++ % kQueries)];
+        const RoadPosition from = f.network.snap(f.network.node(a), 100);
+        const RoadPosition to = f.network.snap(f.network.node(b), 100);
+        RouteLeg leg;
+        found += router.route(from, to, preference, leg);
+        settled += router.lastSettled();
+        benchmark::DoNotOptimize(leg);
+    }
+    state.counters["settled"] = double(settled);
+    state.counters["found"] = double(found);
+    state.counters["edges"] = double(f.network.edgeCount());
+}
+
+void Correctness(benchmark::State& state, Fixture& f)
+{
+    if (!f.ready) {
+        state.SkipWithError("no sample map");
+        return;
+    }
+    Router router(f.network, &f.landmarks);
+    int compared = 0, mismatches = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kCheckedPairs; ++i) {
+            const auto [a, b] = f.pairs[std::size_t(i)];
+            for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
+                Router::Path path;
+                const bool ok = router.search({{a, 0}}, {{b, 0}}, p, f.network.node(a), f.network.node(b), path);
+                const std::uint64_t reference = testing::ReferenceCost(f.network, a, b, p);
+                const bool reachable = reference != std::numeric_limits<std::uint64_t>::max();
+                mismatches += ok != reachable || (ok && path.cost != reference);
+                ++compared;
+            }
+        }
+    }
+    state.counters["compared"] = compared;
+    state.counters["mismatches"] = mismatches;
+    if (mismatches)
+        state.SkipWithError("the router and the reference disagree");
+}
+
+void Register(const char* name, Fixture& (*fixture)(), RoutePreference p)
+{
+    benchmark::RegisterBenchmark(name, [fixture, p](benchmark::State& s) { Query(s, fixture(), p); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(kQueries)
+        ->ComputeStatistics("p95", P95)
+        ->ReportAggregatesOnly(true);
+}
+
+void BuildLandmarks(benchmark::State& state, Fixture& f)
+{
+    if (!f.ready) {
+        state.SkipWithError("no sample map");
+        return;
+    }
+    for (auto _ : state) {
+        Landmarks l;
+        l.build(f.network);
+        benchmark::DoNotOptimize(l);
+    }
+}
+
+const bool registered = [] {
+    Register("Grid/DistanceQuery", Grid, RoutePreference::Distance);
+    Register("Grid/TimeQuery", Grid, RoutePreference::Time);
+    Register("SampleMap/DistanceQuery", SampleSheet, RoutePreference::Distance);
+    Register("SampleMap/TimeQuery", SampleSheet, RoutePreference::Time);
+    Register("Installed/DistanceQuery", Installed, RoutePreference::Distance);
+    Register("Installed/TimeQuery", Installed, RoutePreference::Time);
+    benchmark::RegisterBenchmark("Grid/Correctness", [](benchmark::State& s) { Correctness(s, Grid()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("SampleMap/Correctness",
+                                 [](benchmark::State& s) { Correctness(s, SampleSheet()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Installed/Correctness",
+                                 [](benchmark::State& s) { Correctness(s, Installed()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Grid/Landmarks", [](benchmark::State& s) { BuildLandmarks(s, Grid()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("SampleMap/Landmarks",
+                                 [](benchmark::State& s) { BuildLandmarks(s, SampleSheet()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "TestNetworks.h"
+
+#include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/Router.h"
+#include "keldamap/navigation/testing/GridGraph.h"
+#include "keldamap/navigation/testing/ReferenceDijkstra.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace kelda;
+using namespace kelda::testing;
+
+namespace {
+
+bool HasClass(const Route& r, FeatureClass cls)
+{
+    for (const RouteSpan& s : r.spans)
+        if (s.roadClass == cls)
+            return true;
+    return false;
+}
+
+TEST(Router, RespectsOneWayRoads)
+{
+    // A square whose west side may only be driven southwards.
+    SheetBuilder b = Sheet();
+    b.addRoad(FeatureClass::Residential, {At(0, 0), At(1000, 0)}, "南路");
+    b.addRoad(FeatureClass::Residential, {At(1000, 0), At(1000, 1000)}, "东路");
+    b.addRoad(FeatureClass::Residential, {At(1000, 1000), At(0, 1000)}, "北路");
+    b.addRoad(FeatureClass::Residential, {At(0, 1000), At(0, 0)}, "西路", kOneWayForward);
+    const RoadNetwork net = NetworkOf(b);
+
+    Route north, south;
+    ASSERT_TRUE(Plan(net, {At(0, 10), At(0, 990)}, RoutePreference::Distance, north));
+    ASSERT_TRUE(Plan(net, {At(0, 990), At(0, 10)}, RoutePreference::Distance, south));
+    EXPECT_NEAR(south.lengthM(), 980, 2);
+    // Northwards only the long way round: down to the corner, round the square, down again.
+    EXPECT_NEAR(north.lengthM(), 3020, 5);
+}
+
+TEST(Router, PassesViaPointsInTheirOrder)
+{
+    SheetBuilder b = Sheet();
+    b.addRoad(FeatureClass::Residential, {At(0, 0), At(1500, 0), At(3000, 0)}, "长街");
+    const RoadNetwork net = NetworkOf(b);
+    Route route;
+    ASSERT_TRUE(Plan(net, {At(0, 0), At(2000, 5), At(1000, 5), At(3000, 0)},
+                     RoutePreference::Distance, route));
+    EXPECT_NEAR(route.lengthM(), 5000, 5);
+    ASSERT_EQ(route.stops.size(), 4u);
+    EXPECT_NEAR(route.alongOf(route.stops[1]), 2000, 3);
+    EXPECT_NEAR(route.alongOf(route.stops[2]), 3000, 3);
+    // Leaving each via point the way the route came means turning round there.
+    int viaCodes = 0, turnRounds = 0;
+    for (const Maneuver& m : route.maneuvers) {
+        viaCodes += m.turnCode == kTurnViaPoint;
+        turnRounds += m.turnCode == kTurnTurnRound;
+    }
+    EXPECT_EQ(viaCodes, 2);
+    EXPECT_EQ(turnRounds, 2);
+    EXPECT_EQ(route.maneuvers.back().turnCode, kTurnDestination);
+}
+
+TEST(Router, DistanceAndTimePreferencesChooseDifferentRoads)
+{
+    // A 2 km street straight across, or a 2.6 km expressway loop around it.
+    SheetBuilder b = Sheet();
+    b.addRoad(FeatureClass::Residential, {At(0, 0), At(2000, 0)}, "小街");
+    b.addRoad(FeatureClass::Motorway, {At(0, 0), At(0, -300), At(2000, -300), At(2000, 0)},
+              "环路");
+    const RoadNetwork net = NetworkOf(b);
+    Route shortest, fastest;
+    ASSERT_TRUE(Plan(net, {At(0, 0), At(2000, 0)}, RoutePreference::Distance, shortest));
+    ASSERT_TRUE(Plan(net, {At(0, 0), At(2000, 0)}, RoutePreference::Time, fastest));
+    EXPECT_NEAR(shortest.lengthM(), 2000, 3);
+    EXPECT_NEAR(fastest.lengthM(), 2600, 5);
+    EXPECT_FALSE(HasClass(shortest, FeatureClass::Motorway));
+    EXPECT_TRUE(HasClass(fastest, FeatureClass::Motorway));
+    EXPECT_LT(fastest.timeS(), shortest.timeS());
+}
+
+TEST(Router, RefusesUnreachableDestinations)
+{
+    SheetBuilder b = Sheet();
+    // A one-way street into a dead end, beside a street it never joins.
+    b.addRoad(FeatureClass::Residential, {At(0, 0), At(1000, 0)}, "单行路", kOneWayForward);
+    b.addRoad(FeatureClass::Residential, {At(0, 0), At(0, 1000)}, "支路");
+    b.addRoad(FeatureClass::Residential, {At(5000, 0), At(6000, 0)}, "孤路");
+    const RoadNetwork net = NetworkOf(b);
+    Route route;
+    EXPECT_FALSE(Plan(net, {At(500, 0), At(0, 800)}, RoutePreference::Distance, route));
+    EXPECT_FALSE(Plan(net, {At(0, 800), At(5500, 0)}, RoutePreference::Time, route));
+    EXPECT_TRUE(Plan(net, {At(0, 800), At(500, 0)}, RoutePreference::Distance, route));
+}
+
+TEST(Router, JoinsSheetsAtTheirBorderNodes)
+{
+    SheetBuilder west(1, 1), east(2, 1);
+    west.setBounds({At(-1000, -1000).lon, At(-1000, -1000).lat, At(0, 1000).lon, At(0, 1000).lat});
+    east.setBounds({At(0, -1000).lon, At(0, -1000).lat, At(1000, 1000).lon, At(1000, 1000).lat});
+    west.addRoad(FeatureClass::Primary, {At(-800, 0), At(0, 0)}, "跨界路");
+    east.addRoad(FeatureClass::Primary, {At(0, 0), At(800, 0)}, "跨界路");
+    const SheetContent a = west.build(), c = east.build();
+    RoadNetwork net;
+    net.build({&a.roads, &c.roads});
+    EXPECT_EQ(net.nodeCount(), 3u);
+    Route route;
+    ASSERT_TRUE(Plan(net, {At(-700, 0), At(700, 0)}, RoutePreference::Distance, route));
+    EXPECT_NEAR(route.lengthM(), 1400, 3);
+}
+
+TEST(Router, SnapsToTheNearestRoadOfTheMainNetwork)
+{
+    SheetBuilder b = Sheet();
+    for (int i = 0; i < 8; ++i) {
+        b.addRoad(FeatureClass::Residential, {At(0, i * 100.0), At(700, i * 100.0)});
+        b.addRoad(FeatureClass::Residential, {At(i * 100.0, 0), At(i * 100.0, 700)});
+    }
+    // A lone stub, nearer to the point than any street of the grid.
+    b.addRoad(FeatureClass::Service, {At(340, 730), At(360, 730)});
+    const RoadNetwork net = NetworkOf(b);
+
+    const RoadPosition onGrid = net.snap(At(350, 740), 500);
+    ASSERT_TRUE(onGrid.valid());
+    EXPECT_NEAR(NorthOf(onGrid.point), 700, 1);
+    EXPECT_NEAR(onGrid.distanceM, 40, 1);
+    EXPECT_NEAR(EastOf(onGrid.point), 350, 1);
+
+    EXPECT_FALSE(net.snap(At(350, 5000), 3000).valid());
+    EXPECT_TRUE(net.snap(At(350, 5000), 5000).valid());
+}
+
+TEST(Router, CostsMatchAPlainDijkstra)
+{
+    const RoadGraphSheet graph = MakeGridGraph(30, 30, 150, 11);
+    RoadNetwork net;
+    net.build({&graph});
+    Landmarks landmarks;
+    landmarks.build(net);
+    EXPECT_EQ(landmarks.count(), Landmarks::kCount);
+    Router plain(net), guided(net, &landmarks);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<std::uint32_t> node(0, static_cast<std::uint32_t>(net.nodeCount() - 1));
+    int compared = 0;
+    for (int i = 0; i < 150; ++i) {
+        const std::uint32_t a = node(rng), z = node(rng);
+        for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
+            const std::uint64_t expected = ReferenceCost(net, a, z, p);
+            for (Router* router : {&plain, &guided}) {
+                Router::Path path;
+                const bool found = router->search({{a, 0}}, {{z, 0}}, p, net.node(a), net.node(z), path);
+                ASSERT_EQ(found, expected != std::numeric_limits<std::uint64_t>::max());
+                if (!found)
+                    continue;
+                ASSERT_EQ(path.cost, expected) << a << " -> " << z;
+                // The path is one: its arcs chain from the start to the end and add up.
+                std::uint64_t sum = 0;
+                std::uint32_t at = a;
+                for (const NetworkArc* arc : path.arcs) {
+                    ASSERT_GE(arc, net.arcsBegin(at));
+                    ASSERT_LT(arc, net.arcsEnd(at));
+                    sum += p == RoutePreference::Distance ? arc->distanceCost : arc->timeCost;
+                    at = arc->head;
+                }
+                EXPECT_EQ(at, z);
+                EXPECT_EQ(sum, path.cost);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 500);
+}
+
+} // namespace
