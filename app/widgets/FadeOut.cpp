@@ -1,6 +1,7 @@
 #include "widgets/FadeOut.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QPropertyAnimation>
 
 void FadeOutAndClose(QDialog* dialog, int milliseconds, int result)
@@ -20,4 +21,16 @@ void FadeOutAndClose(QDialog* dialog, int milliseconds, int result)
         dialog->done(result);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QDialogButtonBox* FadingOkCancelButtons(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog,
+                     [dialog] { FadeOutAndClose(dialog, kDialogFadeMs, QDialog::Accepted); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog,
+                     [dialog] { FadeOutAndClose(dialog, kDialogFadeMs, QDialog::Rejected); });
+    return buttons;
 }

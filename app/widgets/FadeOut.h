@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QDialogButtonBox;
 
 // Fades a modal dialog out from full opacity over `milliseconds`, then ends it
 // with `result`. The dialog stays responsive to nothing else meanwhile; a
@@ -10,3 +11,7 @@ void FadeOutAndClose(QDialog* dialog, int milliseconds, int result);
 // The program's fade times: the About box and the other modal dialogs.
 constexpr int kAboutFadeMs = 500;
 constexpr int kDialogFadeMs = 1000;
+
+// The "确定" and "取消" buttons of a modal dialog: each fades the dialog out over
+// kDialogFadeMs, then ends it accepted or rejected.
+QDialogButtonBox* FadingOkCancelButtons(QDialog* dialog);

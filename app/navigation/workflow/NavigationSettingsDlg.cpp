@@ -79,13 +79,7 @@ CNavigationSettingsDlg::CNavigationSettingsDlg(CKeldaMap& engine, int simulatedS
     planningLayout->addWidget(shortestDistance_);
     planningLayout->addWidget(shortestTime_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this,
-            [this] { FadeOutAndClose(this, kDialogFadeMs, QDialog::Accepted); });
-    connect(buttons, &QDialogButtonBox::rejected, this,
-            [this] { FadeOutAndClose(this, kDialogFadeMs, QDialog::Rejected); });
+    QDialogButtonBox* buttons = FadingOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(planning);

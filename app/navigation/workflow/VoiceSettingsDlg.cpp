@@ -49,13 +49,7 @@ CVoiceSettingsDlg::CVoiceSettingsDlg(CKeldaMap& engine, QWidget* parent)
     switches->addWidget(mute_);
     switches->addWidget(test_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this,
-            [this] { FadeOutAndClose(this, kDialogFadeMs, QDialog::Accepted); });
-    connect(buttons, &QDialogButtonBox::rejected, this,
-            [this] { FadeOutAndClose(this, kDialogFadeMs, QDialog::Rejected); });
+    QDialogButtonBox* buttons = FadingOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(voiceType);
