@@ -1,5 +1,6 @@
 #include "keldamap/KeldaMapControl.h"
 
+#include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/places/PlaceEngine.h"
 #include "keldamap/sheet/GeoMath.h"
 
@@ -14,7 +15,6 @@ using namespace kelda;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kPromptMs = 4000;
 // Auto-roam: the edge zone and the fastest glide, in pixels and pixels per step.
 constexpr int kRoamEdge = 48;
@@ -98,6 +98,7 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
         fitPending_ = true;
     }
     createPlaceEngine();
+    createNavigationEngine();
 }
 
 KeldaMapControl::~KeldaMapControl() = default;
@@ -373,7 +374,7 @@ void KeldaMapControl::ShowVehicle(int show)
 
 bool KeldaMapControl::navigating() const
 {
-    return IsRouteNavigating() || IsPositionRouteNavigating() || IsRouteLineNavigating();
+    return navigation_->Guiding();
 }
 
 void KeldaMapControl::SetGpsFix(double longitude, double latitude, double altitude, double course,
@@ -384,6 +385,13 @@ void KeldaMapControl::SetGpsFix(double longitude, double latitude, double altitu
         return;
     places_->OnGpsFix(longitude, latitude, altitude, course, speed, year, month, day, hour, minute,
                       second, sourceKind, follow, record);
+    navigation_->OnGpsFix(longitude, latitude, course, speed);
+    if (!navigation_->SimulationOwnsVehicle())
+        moveVehicle(longitude, latitude, course, speed);
+}
+
+void KeldaMapControl::moveVehicle(double longitude, double latitude, double course, double speed)
+{
     vehicleLon_ = longitude;
     vehicleLat_ = latitude;
     if (std::isfinite(course))
@@ -601,11 +609,13 @@ void KeldaMapControl::paintAll(QPainter& p)
     if (data_.sheets().empty())
         drawNoMapNotice(p);
     places_->Paint(p, viewport_, displayMode_ == 1);
+    navigation_->Paint(p, viewport_, displayMode_ == 1);
     drawLabels(p);
     drawMeasurement(p);
     if (showVehicle_ && hasFix_ && !places_->HidesVehicle())
         drawVehicle(p);
     drawScaleBar(p);
+    drawSampleNotice(p);
     drawNorthArrow(p);
     drawPrompt(p);
 }
@@ -746,6 +756,30 @@ void KeldaMapControl::drawScaleBar(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(style.text);
     p.drawPath(path);
+}
+
+// Sample sheets carry "示例地图" in their names; the map then says so on screen, so
+// nobody mistakes the generated roads and places for real ones.
+void KeldaMapControl::drawSampleNotice(QPainter& p)
+{
+    static const std::string kSampleMark = "示例地图";
+    const auto& sheets = data_.sheets();
+    const bool sample = std::any_of(sheets.begin(), sheets.end(), [](const auto& sheet) {
+        return sheet->name.find(kSampleMark) != std::string::npos;
+    });
+    if (!sample)
+        return;
+    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    const QString text = QStringLiteral("示例地图 · 道路与地点为生成数据");
+    const QRect box(width() - 260, height() - 26, 250, 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.night ? QColor(20, 26, 34, 200) : QColor(255, 255, 255, 200));
+    p.drawRoundedRect(box, 4, 4);
+    p.setPen(style.text);
+    p.drawText(box, Qt::AlignCenter, text);
 }
 
 void KeldaMapControl::drawNorthArrow(QPainter& p)

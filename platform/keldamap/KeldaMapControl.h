@@ -20,16 +20,17 @@
 //   AddMapLabel        style 5 draws an address-book pin, other styles a plain label; size 1 is
 //                      normal, 2 large. The label stays at the map point under (x, y).
 //   SetGpsFix          the view follows the vehicle in heading-up and bird's-eye mode and while
-//                      a navigation runs.
+//                      a navigation or a simulated drive runs; while a simulated drive is paused
+//                      or running, its vehicle is the one shown.
 //
 // The right button, the wheel and keys are left to the widget around the control (the map view
 // turns them into engine operations).
 
+#include "engine/KeldaMap.h"
 #include "keldamap/LayerSet.h"
 #include "keldamap/MapData.h"
 #include "keldamap/MapRenderer.h"
 #include "keldamap/MapStyle.h"
-#include "keldamap/PendingEngineOperations.h"
 #include "keldamap/RegionIndex.h"
 #include "keldamap/Viewport.h"
 #include "keldamap/VoicePrompter.h"
@@ -42,10 +43,11 @@
 #include <vector>
 
 namespace kelda {
+class NavigationEngine;
 class PlaceEngine;
-}
+} // namespace kelda
 
-class KeldaMapControl : public QWidget, public PendingEngineOperations
+class KeldaMapControl : public QWidget, public CKeldaMap
 {
     Q_OBJECT
 
@@ -175,6 +177,62 @@ public:
     bool ControlTrackReplay(int action, int arg) override;
     int GetTrackReplayState() const override;
 
+    // --- Route points and planning, navigation, route line and playback: the navigation part
+    // (navigation/NavigationEngine.h documents their constants), forwarded in
+    // KeldaMapControlNavigation.cpp.
+    bool SetStartPoint(double longitude, double latitude, int reserved, int snap,
+                       const QString& label) override;
+    bool AddViaPoint(double longitude, double latitude, int reserved,
+                     const QString& label) override;
+    bool SetEndPoint(double longitude, double latitude, int reserved, int snap,
+                     const QString& label) override;
+    void ClearRoutePoints() override;
+    bool HasStartPoint() const override;
+    bool HasDestination() const override;
+    int FindViaPoint(double longitude, double latitude) const override;
+    bool DeleteViaPoint(int number) override;
+    void ClearViaPoints() override;
+    bool PlanRoute() override;
+    bool HasRoute() const override;
+    void ClearRoute() override;
+    void SetRoutePreference(int preference) override;
+    double GetOffRouteDistance() const override;
+    void SetOffRouteDistance(double metres) override;
+    bool GetAutoReroute() const override;
+    void SetAutoReroute(bool on) override;
+    const std::uint8_t* GetRouteData(int& length) override;
+    void ReleaseRouteData() override;
+    int PutRouteDataByte(int byte) override;
+    bool FinishRouteData() override;
+
+    bool IsRouteNavigating() const override;
+    void SetRouteNavigation(int on) override;
+    bool NavigateFromPosition(double longitude, double latitude, int preference) override;
+    bool NavigateToNearest(double longitude, double latitude, int preference, int kind) override;
+    bool HasPositionRoute() const override;
+    bool IsPositionRouteNavigating() const override;
+    void SetPositionRouteNavigation(int on) override;
+    int GetRoadBookCount() override;
+    QString GetRoadBookItem(int row, int& turnCode, int& distance) override;
+    void ReleaseRoadBook() override;
+
+    bool AddRouteLinePoint(double longitude, double latitude, const QString& name,
+                           int mode) override;
+    bool DeleteRouteLinePoint(int number) override;
+    bool RenameRouteLinePoint(int number, const QString& name) override;
+    bool SwapRouteLinePoints(int first, int second) override;
+    int FindRouteLinePoint(double longitude, double latitude) const override;
+    int GetRouteLinePointCount() const override;
+    void ClearRouteLine() override;
+    void ShowRouteLine(int show) override;
+    bool PlanRouteLine() override;
+    bool IsRouteLineNavigating() const override;
+    void SetRouteLineNavigation(int on) override;
+
+    bool ControlSimulation(int action, int arg) override;
+    int GetSimulationState() const override;
+    void SetSimulationSpeed(double kmh) override;
+
     // --- Beyond the program's operations: tools, tests, the map update.
     // Reads the installed sheets again (after an import); returns how many are loaded.
     int ReloadMapSheets();
@@ -194,6 +252,8 @@ public:
     // Text of the measurement shown (coordinates or distance), empty without one.
     QString MeasurementText() const;
     const kelda::PlaceEngine& places() const { return *places_; }
+    kelda::NavigationEngine& navigation() { return *navigation_; }
+    const kelda::NavigationEngine& navigation() const { return *navigation_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -219,6 +279,7 @@ private:
     void drawLabels(QPainter& p);
     void drawMeasurement(QPainter& p);
     void drawScaleBar(QPainter& p);
+    void drawSampleNotice(QPainter& p);
     void drawNorthArrow(QPainter& p);
     void drawPrompt(QPainter& p);
     void drawNoMapNotice(QPainter& p);
@@ -228,11 +289,13 @@ private:
     void syncSize() const;
     void viewMovedByUser() { fitPending_ = false; }
     void updateRotation();
+    void moveVehicle(double longitude, double latitude, double course, double speed);
     void followVehicle();
     void mapChanged();
     void roamStep();
     bool navigating() const;
     void createPlaceEngine();
+    void createNavigationEngine();
 
     QString programFolder_;
     QString sheetFolder_;
@@ -281,4 +344,7 @@ private:
     QPoint lastPos_;
     QPointF roamVelocity_;
     QTimer roamTimer_;
+
+    // Refers to data_ and speaks through voice_, so it is declared last and goes first.
+    std::unique_ptr<kelda::NavigationEngine> navigation_;
 };

@@ -18,13 +18,24 @@ constexpr double kWrongWayDegrees = 120;
 constexpr double kWrongWayMinKmh = 15;
 // Courses are trusted from this speed on.
 constexpr double kCourseMinKmh = 10;
+// A far prompt this close to the near stage's distance is left to the near prompt.
+constexpr double kNearMergeShare = 1.5;
 // Small steps back along the route are the noise of the fixes.
 constexpr double kNoiseBackM = 30;
 
-bool StopCode(int code) { return code == kTurnViaPoint || code == kTurnDestination; }
-bool PortalCode(int code) { return code == kTurnEnterTunnel || code == kTurnLeaveTunnel; }
+bool StopCode(int code)
+{
+    return code == kTurnViaPoint || code == kTurnDestination;
+}
+bool PortalCode(int code)
+{
+    return code == kTurnEnterTunnel || code == kTurnLeaveTunnel;
+}
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString Text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
@@ -56,7 +67,10 @@ void Guidance::start(const Route* route, double offRouteMetres)
     next_ = findNext();
 }
 
-void Guidance::stop() { route_ = nullptr; }
+void Guidance::stop()
+{
+    route_ = nullptr;
+}
 
 double Guidance::distanceToNextM() const
 {
@@ -149,7 +163,8 @@ std::vector<GuidanceEvent> Guidance::update(const GuidanceFix& fix)
             m = anywhere;
     }
     const bool wrongWay = std::isfinite(fix.courseDeg) && fix.speedKmh >= kWrongWayMinKmh &&
-                          m.found && std::fabs(TurnDegrees(m.bearing, fix.courseDeg)) > kWrongWayDegrees;
+                          m.found &&
+                          std::fabs(TurnDegrees(m.bearing, fix.courseDeg)) > kWrongWayDegrees;
 
     if (offRoute_) {
         const bool back = m.found && !wrongWay && m.distance <= offRouteM_ * kBackOnRouteShare;
@@ -190,7 +205,8 @@ std::vector<GuidanceEvent> Guidance::update(const GuidanceFix& fix)
         events.push_back({GuidanceEvent::Prompt, QString::fromUtf8("已到达途经点"), 1, int(s)});
         events.push_back({GuidanceEvent::ViaReached, {}, 1, int(s)});
     }
-    const bool viasDone = std::all_of(reached_.begin(), reached_.end() - 1, [](bool b) { return b; });
+    const bool viasDone =
+        std::all_of(reached_.begin(), reached_.end() - 1, [](bool b) { return b; });
     if (viasDone && progressM_ >= r.lengthM() - kArrivalMetres) {
         arrived_ = true;
         reached_.back() = true;
@@ -218,6 +234,9 @@ void Guidance::prompt(std::vector<GuidanceEvent>& events, const GuidanceFix& fix
     int level = d <= stages.now ? 3 : d <= stages.near ? 2 : d <= stages.far ? 1 : 0;
     if (StopCode(m.turnCode) || PortalCode(m.turnCode))
         level = std::min(level, 2);
+    // Just inside the far stage and nearly at the near one: one prompt is enough.
+    if (level == 1 && d < stages.near * kNearMergeShare)
+        level = 0;
     const QString road = Text(r.name(m.name));
     const bool first = !spoken_;
     spoken_ = true;

@@ -19,7 +19,6 @@
 #include "keldamap/navigation/Route.h"
 
 #include <QString>
-
 #include <cmath>
 #include <vector>
 

@@ -29,7 +29,8 @@ std::vector<std::uint32_t> ChooseLandmarks(const RoadNetwork& net, int count)
     if (nodes.empty())
         return chosen;
     const double midLon = sumLon / double(nodes.size()), midLat = sumLat / double(nodes.size());
-    const double cosLat = std::cos(UnitsToDegrees(std::int32_t(midLat)) * 3.14159265358979323846 / 180);
+    const double cosLat =
+        std::cos(UnitsToDegrees(std::int32_t(midLat)) * 3.14159265358979323846 / 180);
     std::vector<double> farthest(std::size_t(count), -1);
     std::vector<std::uint32_t> pick(std::size_t(count), kNoNode);
     for (std::uint32_t n : nodes) {
@@ -49,8 +50,8 @@ std::vector<std::uint32_t> ChooseLandmarks(const RoadNetwork& net, int count)
 }
 
 // Costs from `origin` over the arcs (forward) or against them (backward).
-void Costs(const RoadNetwork& net, std::uint32_t origin, RoutePreference preference,
-           bool backward, std::vector<std::uint64_t>& cost)
+void Costs(const RoadNetwork& net, std::uint32_t origin, RoutePreference preference, bool backward,
+           std::vector<std::uint64_t>& cost)
 {
     constexpr std::uint64_t inf = std::numeric_limits<std::uint64_t>::max();
     const bool byDistance = preference == RoutePreference::Distance;
@@ -114,8 +115,8 @@ void Landmarks::build(const RoadNetwork& net)
             auto& table = preference == RoutePreference::Distance ? distance_ : time_;
             const std::size_t column = std::size_t(landmark) + (backward ? count_ : 0);
             for (std::size_t n = 0; n < cost.size(); ++n)
-                table[n * stride + column] = static_cast<std::uint32_t>(
-                    std::min<std::uint64_t>(cost[n], kUnreachable));
+                table[n * stride + column] =
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(cost[n], kUnreachable));
         }
     };
     const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);

@@ -14,9 +14,8 @@
 namespace kelda {
 namespace {
 
-// How far a point may lie from the road it is routed from.
+// How far a point (a route point, the vehicle, a place) may lie from the road it is routed from.
 constexpr double kSnapMetres = 3000;
-constexpr double kPlaceSnapMetres = 1000;
 constexpr std::size_t kMaxViaPoints = 16;
 constexpr std::size_t kNearestCandidates = 5;
 constexpr double kNearestRadiusMetres = 50000;
@@ -37,8 +36,14 @@ bool ValidLonLat(double lon, double lat)
            std::fabs(lat) <= 85;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string Utf8(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+std::string Utf8(const QString& s)
+{
+    return s.toStdString();
+}
 
 } // namespace
 
@@ -54,18 +59,15 @@ NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
     });
 }
 
-NavigationEngine::~NavigationEngine() { simulationTimer_.stop(); }
+NavigationEngine::~NavigationEngine()
+{
+    simulationTimer_.stop();
+}
 
 void NavigationEngine::changed()
 {
     if (repaint_)
         repaint_();
-}
-
-const RoadNetwork& NavigationEngine::network()
-{
-    refreshNetwork();
-    return network_;
 }
 
 void NavigationEngine::refreshNetwork()
@@ -153,9 +155,15 @@ void NavigationEngine::ClearRoutePoints()
     changed();
 }
 
-bool NavigationEngine::HasStartPoint() const { return start_.has_value(); }
+bool NavigationEngine::HasStartPoint() const
+{
+    return start_.has_value();
+}
 
-bool NavigationEngine::HasDestination() const { return end_.has_value(); }
+bool NavigationEngine::HasDestination() const
+{
+    return end_.has_value();
+}
 
 namespace {
 
@@ -291,7 +299,10 @@ void NavigationEngine::setPosition(std::unique_ptr<Route> route)
     }
 }
 
-bool NavigationEngine::HasRoute() const { return planned_ != nullptr; }
+bool NavigationEngine::HasRoute() const
+{
+    return planned_ != nullptr;
+}
 
 void NavigationEngine::ClearRoute()
 {
@@ -307,7 +318,10 @@ void NavigationEngine::SetRoutePreference(int preference)
         preference_ = static_cast<RoutePreference>(preference);
 }
 
-double NavigationEngine::GetOffRouteDistance() const { return offRouteM_; }
+double NavigationEngine::GetOffRouteDistance() const
+{
+    return offRouteM_;
+}
 
 void NavigationEngine::SetOffRouteDistance(double metres)
 {
@@ -319,9 +333,15 @@ void NavigationEngine::SetOffRouteDistance(double metres)
     lineGuidance_.setOffTrackDistance(offRouteM_);
 }
 
-bool NavigationEngine::GetAutoReroute() const { return autoReroute_; }
+bool NavigationEngine::GetAutoReroute() const
+{
+    return autoReroute_;
+}
 
-void NavigationEngine::SetAutoReroute(bool on) { autoReroute_ = on; }
+void NavigationEngine::SetAutoReroute(bool on)
+{
+    autoReroute_ = on;
+}
 
 // ---- Route data -------------------------------------------------------------------------------
 
@@ -346,7 +366,10 @@ void NavigationEngine::ReleaseRouteData()
     routeBytes_.shrink_to_fit();
 }
 
-int NavigationEngine::PutRouteDataByte(int byte) { return routeInput_.put(byte); }
+int NavigationEngine::PutRouteDataByte(int byte)
+{
+    return routeInput_.put(byte);
+}
 
 bool NavigationEngine::FinishRouteData()
 {
@@ -402,23 +425,32 @@ Route* NavigationEngine::guidedRoute() const
     return nullptr;
 }
 
-bool NavigationEngine::IsRouteNavigating() const { return mode_ == Mode::Planned; }
+bool NavigationEngine::IsRouteNavigating() const
+{
+    return mode_ == Mode::Planned;
+}
 
 void NavigationEngine::SetRouteNavigation(int on)
 {
-    if (on && planned_)
+    if (on && planned_ && mode_ != Mode::Planned)
         navigate(Mode::Planned);
     else if (!on && mode_ == Mode::Planned)
         navigate(Mode::None);
 }
 
-bool NavigationEngine::HasPositionRoute() const { return position_ != nullptr; }
+bool NavigationEngine::HasPositionRoute() const
+{
+    return position_ != nullptr;
+}
 
-bool NavigationEngine::IsPositionRouteNavigating() const { return mode_ == Mode::Position; }
+bool NavigationEngine::IsPositionRouteNavigating() const
+{
+    return mode_ == Mode::Position;
+}
 
 void NavigationEngine::SetPositionRouteNavigation(int on)
 {
-    if (on && position_)
+    if (on && position_ && mode_ != Mode::Position)
         navigate(Mode::Position);
     else if (!on && mode_ == Mode::Position)
         navigate(Mode::None);
@@ -473,7 +505,7 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     RoadPosition bestPosition;
     RouteLeg leg, bestLeg;
     for (const PlaceCandidate& c : candidates) {
-        const RoadPosition to = network_.snap(c.position, kPlaceSnapMetres);
+        const RoadPosition to = network_.snap(c.position, kSnapMetres);
         if (to.valid() && router_.route(from, to, p, leg) && (!best || leg.cost < bestLeg.cost)) {
             best = &c;
             bestPosition = to;
@@ -554,8 +586,7 @@ void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, const Gu
     }
 }
 
-void NavigationEngine::OnGpsFix(double longitude, double latitude, double course,
-                                double speedKmh)
+void NavigationEngine::OnGpsFix(double longitude, double latitude, double course, double speedKmh)
 {
     if (!ValidLonLat(longitude, latitude))
         return;
@@ -614,7 +645,10 @@ void NavigationEngine::ReleaseRoadBook()
 
 namespace {
 
-std::pair<double, double> WaypointLonLat(const Waypoint& w) { return {w.lon, w.lat}; }
+std::pair<double, double> WaypointLonLat(const Waypoint& w)
+{
+    return {w.lon, w.lat};
+}
 
 } // namespace
 
@@ -663,7 +697,10 @@ int NavigationEngine::FindRouteLinePoint(double longitude, double latitude,
     return HitTest(viewport, longitude, latitude, line_.points(), WaypointLonLat, false);
 }
 
-int NavigationEngine::GetRouteLinePointCount() const { return line_.count(); }
+int NavigationEngine::GetRouteLinePointCount() const
+{
+    return line_.count();
+}
 
 void NavigationEngine::ClearRouteLine()
 {
@@ -689,11 +726,14 @@ bool NavigationEngine::PlanRouteLine()
     return true;
 }
 
-bool NavigationEngine::IsRouteLineNavigating() const { return mode_ == Mode::Line; }
+bool NavigationEngine::IsRouteLineNavigating() const
+{
+    return mode_ == Mode::Line;
+}
 
 void NavigationEngine::SetRouteLineNavigation(int on)
 {
-    if (on && line_.count() > 0)
+    if (on && line_.count() > 0 && mode_ != Mode::Line)
         navigate(Mode::Line);
     else if (!on && mode_ == Mode::Line)
         navigate(Mode::None);
@@ -753,23 +793,31 @@ void NavigationEngine::stopSimulation()
     simulation_.end();
 }
 
-int NavigationEngine::GetSimulationState() const { return simulation_.state(); }
+int NavigationEngine::GetSimulationState() const
+{
+    return simulation_.state();
+}
 
-void NavigationEngine::SetSimulationSpeed(double kmh) { simulation_.setSpeed(kmh); }
+void NavigationEngine::SetSimulationSpeed(double kmh)
+{
+    simulation_.setSpeed(kmh);
+}
 
 void NavigationEngine::AdvanceSimulation(double seconds)
 {
     if (simulation_.state() != Simulation::Running)
         return;
-    simulation_.advance(seconds);
-    const GeoPoint at = simulation_.position();
+    // The vehicle moves while the drive still runs, even on the step that ends it, so the view
+    // follows it to the end.
     GuidanceFix fix;
+    const GeoPoint at =
+        simulation_.route()->pointAt(simulation_.progressAfter(seconds), &fix.courseDeg);
     fix.lon = UnitsToDegrees(at.lon);
     fix.lat = UnitsToDegrees(at.lat);
-    fix.courseDeg = simulation_.course();
     fix.speedKmh = simulation_.speedKmh();
     if (moveVehicle_)
         moveVehicle_(fix.lon, fix.lat, fix.courseDeg, fix.speedKmh);
+    simulation_.advance(seconds);
     handle(simulationGuidance_.update(fix), fix, true);
     if (simulation_.state() == Simulation::Finished) {
         simulationTimer_.stop();
@@ -778,7 +826,10 @@ void NavigationEngine::AdvanceSimulation(double seconds)
     changed();
 }
 
-bool NavigationEngine::Guiding() const { return mode_ != Mode::None || SimulationOwnsVehicle(); }
+bool NavigationEngine::Guiding() const
+{
+    return mode_ != Mode::None || SimulationOwnsVehicle();
+}
 
 bool NavigationEngine::SimulationOwnsVehicle() const
 {

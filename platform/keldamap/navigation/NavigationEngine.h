@@ -44,7 +44,6 @@
 #include <QPainter>
 #include <QString>
 #include <QTimer>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,8 +148,6 @@ public:
     const Route* positionRoute() const { return position_.get(); }
     const Guidance& guidance() const { return guidance_; }
     const Simulation& simulation() const { return simulation_; }
-    const RouteLineGuidance& routeLineGuidance() const { return lineGuidance_; }
-    const RoadNetwork& network();
 
 private:
     enum class Mode

@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPolygonF>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +22,9 @@ Palette PaletteFor(bool night)
     if (night)
         return {QColor(0x3D, 0x9B, 0xFF), QColor(0x0B, 0x2E, 0x5C), QColor(0x6A, 0x72, 0x7C),
                 QColor(0x2E, 0xC2, 0x7E), QColor(0xE0, 0x5C, 0xD6), QColor(0xF2, 0xF2, 0xF2),
-                QColor(14, 20, 28, 225), QColor(0xF2, 0xF2, 0xF2), QColor(14, 20, 28)};
-    return {QColor(0x1E, 0x6F, 0xE0), QColor(0x0D, 0x3B, 0x80), QColor(0x9A, 0xA4, 0xB0),
-            QColor(0x16, 0xA0, 0x5C), QColor(0xC0, 0x2C, 0xB4), QColor(0x22, 0x22, 0x22),
+                QColor(14, 20, 28, 225),  QColor(0xF2, 0xF2, 0xF2), QColor(14, 20, 28)};
+    return {QColor(0x1E, 0x6F, 0xE0),   QColor(0x0D, 0x3B, 0x80), QColor(0x9A, 0xA4, 0xB0),
+            QColor(0x16, 0xA0, 0x5C),   QColor(0xC0, 0x2C, 0xB4), QColor(0x22, 0x22, 0x22),
             QColor(255, 255, 255, 235), QColor(0x1A, 0x1A, 0x1A), QColor(255, 255, 255)};
 }
 
@@ -71,7 +70,8 @@ std::vector<QPolygonF> Project(const Viewport& vp, const Route& route, double fr
     auto add = [&](const GroundPoint& g) {
         const ScreenPoint s = vp.groundToScreen(g);
         const QPointF q(s.x, s.y);
-        if (run.isEmpty() || std::fabs(run.back().x() - q.x()) + std::fabs(run.back().y() - q.y()) > 0.7)
+        if (run.isEmpty() ||
+            std::fabs(run.back().x() - q.x()) + std::fabs(run.back().y() - q.y()) > 0.7)
             run.push_back(q);
     };
     const std::uint32_t first = route.segmentAt(from), last = route.segmentAt(to);
@@ -313,7 +313,8 @@ void DrawTurnGlyph(QPainter& p, QRectF box, int code, const QColor& colour)
     p.drawPath(path);
     const double a = headAngle * 3.14159265358979323846 / 180;
     const QPointF u(std::sin(a), -std::cos(a)), n(-u.y(), u.x());
-    QPolygonF head({tip + u * (8 * s), tip - u * (4 * s) + n * (9 * s), tip - u * (4 * s) - n * (9 * s)});
+    QPolygonF head(
+        {tip + u * (8 * s), tip - u * (4 * s) + n * (9 * s), tip - u * (4 * s) - n * (9 * s)});
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawPolygon(head);
@@ -339,7 +340,8 @@ void DrawPanel(QPainter& p, const NavigationScene::NextManeuver& next, const Pal
     const QFontMetricsF m(font);
     const QString road = next.road.isEmpty() ? ManeuverPhrase(next.turnCode, {}) : next.road;
     p.drawText(QRectF(box.left() + 72, box.top() + 44, box.width() - 80, 26),
-               Qt::AlignLeft | Qt::AlignVCenter, m.elidedText(road, Qt::ElideRight, box.width() - 80));
+               Qt::AlignLeft | Qt::AlignVCenter,
+               m.elidedText(road, Qt::ElideRight, box.width() - 80));
 }
 
 } // namespace

@@ -46,7 +46,8 @@ std::vector<PlaceCandidate> NearestPlaces(const MapData& map, const PlaceCategor
     for (std::size_t i = 0; i < keep; ++i) {
         const PlaceSheet& ps = found[i].sheet->content.places;
         const PlaceRecord& p = ps.places[found[i].place];
-        out.push_back({p.position, QString::fromStdString(ps.strings.at(p.name)), found[i].distance});
+        out.push_back(
+            {p.position, QString::fromStdString(ps.strings.at(p.name)), found[i].distance});
     }
     return out;
 }

@@ -11,7 +11,6 @@
 #include "keldamap/sheet/SheetModel.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 

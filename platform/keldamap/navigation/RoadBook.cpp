@@ -9,7 +9,8 @@ std::vector<RoadBookRow> BuildRoadBook(const Route& route)
     std::vector<RoadBookRow> rows;
     if (route.empty())
         return rows;
-    rows.push_back({kTurnStraight, 0, QString::fromStdString(route.name(route.spans.front().name))});
+    rows.push_back(
+        {kTurnStraight, 0, QString::fromStdString(route.name(route.spans.front().name))});
     double last = 0;
     for (const Maneuver& m : route.maneuvers) {
         const double at = route.alongOf(m);

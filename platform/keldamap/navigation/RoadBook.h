@@ -7,7 +7,6 @@
 #include "keldamap/navigation/Route.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace kelda {

@@ -36,7 +36,10 @@ std::array<double, 3> UnitVector(GeoPoint p)
 struct DisjointSets
 {
     std::vector<std::uint32_t> parent;
-    explicit DisjointSets(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
+    explicit DisjointSets(std::size_t n) : parent(n)
+    {
+        std::iota(parent.begin(), parent.end(), 0u);
+    }
     std::uint32_t find(std::uint32_t x)
     {
         while (parent[x] != x)
@@ -77,7 +80,8 @@ double BearingDegrees(double lon1, double lat1, double lon2, double lat2)
     const double phi1 = lat1 * kDegToRad, phi2 = lat2 * kDegToRad;
     const double dLon = (lon2 - lon1) * kDegToRad;
     const double y = std::sin(dLon) * std::cos(phi2);
-    const double x = std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLon);
+    const double x =
+        std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLon);
     const double b = std::atan2(y, x) / kDegToRad;
     return b < 0 ? b + 360 : b;
 }
@@ -98,7 +102,10 @@ double TurnDegrees(double fromBearing, double toBearing)
     return d;
 }
 
-void RoadNetwork::clear() { *this = RoadNetwork(); }
+void RoadNetwork::clear()
+{
+    *this = RoadNetwork();
+}
 
 const std::string& RoadNetwork::name(std::uint32_t index) const
 {
@@ -333,8 +340,12 @@ void RoadNetwork::buildGrid()
         const double y0 = (double(a.lat) - gridBox_.minLat) / cellUnits_;
         const double x1 = (double(b.lon) - gridBox_.minLon) / cellUnits_;
         const double y1 = (double(b.lat) - gridBox_.minLat) / cellUnits_;
-        auto column = [&](double x) { return std::clamp<std::int32_t>(std::int32_t(x), 0, columns_ - 1); };
-        auto row = [&](double y) { return std::clamp<std::int32_t>(std::int32_t(y), 0, rows_ - 1); };
+        auto column = [&](double x) {
+            return std::clamp<std::int32_t>(std::int32_t(x), 0, columns_ - 1);
+        };
+        auto row = [&](double y) {
+            return std::clamp<std::int32_t>(std::int32_t(y), 0, rows_ - 1);
+        };
         std::int32_t ix = column(x0), iy = row(y0);
         const std::int32_t ex = column(x1), ey = row(y1);
         const double dx = x1 - x0, dy = y1 - y0;
@@ -454,8 +465,9 @@ RoadPosition RoadNetwork::snap(GeoPoint p, double maxMetres) const
     RoadPosition pos;
     pos.edge = chosen.segment.edge;
     pos.offsetM = std::min<double>(offset, e.geometryM);
-    pos.point = {static_cast<std::int32_t>(std::lround(a.lon + (double(b.lon) - a.lon) * chosen.t)),
-                 static_cast<std::int32_t>(std::lround(a.lat + (double(b.lat) - a.lat) * chosen.t))};
+    pos.point = {
+        static_cast<std::int32_t>(std::lround(a.lon + (double(b.lon) - a.lon) * chosen.t)),
+        static_cast<std::int32_t>(std::lround(a.lat + (double(b.lat) - a.lat) * chosen.t))};
     pos.distanceM = chosen.distance;
     return pos;
 }

@@ -35,7 +35,7 @@ struct NetworkEdge
     float geometryM = 0; // length of the drawn geometry
     std::uint16_t speedKmh = 0;
     FeatureClass roadClass = FeatureClass::Residential;
-    std::uint8_t flags = 0;       // FeatureFlag
+    std::uint8_t flags = 0;         // FeatureFlag
     std::uint32_t name = kNoString; // index into RoadNetwork::names()
     std::uint32_t component = 0;    // weakly connected part of the network
 
@@ -83,7 +83,6 @@ public:
 
     std::size_t nodeCount() const { return nodes_.size(); }
     std::size_t edgeCount() const { return edges_.size(); }
-    std::size_t arcCount() const { return arcs_.size(); }
     GeoPoint node(std::uint32_t n) const { return nodes_[n]; }
     const NetworkEdge& edge(std::uint32_t e) const { return edges_[e]; }
     const std::string& name(std::uint32_t index) const;
@@ -120,7 +119,10 @@ public:
     // parts (a point is rarely meant to lie on a cut-off fragment). Invalid when none is near.
     RoadPosition snap(GeoPoint p, double maxMetres) const;
 
-    std::uint32_t componentEdges(std::uint32_t component) const { return componentEdges_[component]; }
+    std::uint32_t componentEdges(std::uint32_t component) const
+    {
+        return componentEdges_[component];
+    }
 
 private:
     struct Segment

@@ -51,10 +51,9 @@ std::uint32_t Route::segmentAt(double alongM) const
 std::size_t Route::spanAt(double alongM) const
 {
     const std::uint32_t segment = segmentAt(alongM);
-    const auto it = std::upper_bound(spans.begin(), spans.end(), segment,
-                                     [](std::uint32_t s, const RouteSpan& span) {
-                                         return s < span.firstPoint;
-                                     });
+    const auto it = std::upper_bound(
+        spans.begin(), spans.end(), segment,
+        [](std::uint32_t s, const RouteSpan& span) { return s < span.firstPoint; });
     return it == spans.begin() ? 0 : std::size_t(it - spans.begin()) - 1;
 }
 

@@ -38,7 +38,8 @@ JunctionShape ShapeOf(const RoadNetwork& net, std::uint32_t node, const LegPiece
     const double arriving =
         std::fmod(net.exitBearing(in.edge, !in.reversed(), kJunctionArmMetres) + 180, 360);
     JunctionShape shape;
-    shape.turn = TurnDegrees(arriving, net.exitBearing(out.edge, out.reversed(), kJunctionArmMetres));
+    shape.turn =
+        TurnDegrees(arriving, net.exitBearing(out.edge, out.reversed(), kJunctionArmMetres));
     shape.turnsBack = in.edge == out.edge && in.reversed() != out.reversed();
     for (const NetworkArc* arc = net.arcsBegin(node); arc != net.arcsEnd(node); ++arc) {
         if (arc->edge == out.edge && arc->reversed == out.reversed())
@@ -70,7 +71,8 @@ void AppendEdgeGeometry(const RoadNetwork& network, std::uint32_t edge, double f
         for (std::size_t i = 1; i < g.size(); ++i)
             if (offset[i] >= m || i + 1 == g.size()) {
                 const double step = offset[i] - offset[i - 1];
-                return Lerp(g[i - 1], g[i], step > 0 ? std::clamp((m - offset[i - 1]) / step, 0.0, 1.0) : 0.0);
+                return Lerp(g[i - 1], g[i],
+                            step > 0 ? std::clamp((m - offset[i - 1]) / step, 0.0, 1.0) : 0.0);
             }
         return g.front();
     };

@@ -131,8 +131,8 @@ bool DecodeRoute(const std::uint8_t* data, std::size_t size, Route& out)
         s.flags = r.u8();
         s.speedKmh = r.u16();
         s.timeS = r.u32() / 1000.0;
-        if (s.firstPoint != expectedFirst || s.lastPoint <= s.firstPoint ||
-            s.lastPoint >= points || !validName(s.name) || !IsKnownFeatureClass(cls) ||
+        if (s.firstPoint != expectedFirst || s.lastPoint <= s.firstPoint || s.lastPoint >= points ||
+            !validName(s.name) || !IsKnownFeatureClass(cls) ||
             !IsRoadClass(static_cast<FeatureClass>(cls)) || s.speedKmh == 0)
             return false;
         s.roadClass = static_cast<FeatureClass>(cls);
@@ -154,7 +154,7 @@ bool DecodeRoute(const std::uint8_t* data, std::size_t size, Route& out)
         s.requested.lat = r.i32();
         s.pointIndex = r.u32();
         s.label = r.text16();
-        const std::uint8_t expected = i == 0 ? RouteStop::Start
+        const std::uint8_t expected = i == 0           ? RouteStop::Start
                                       : i + 1 == stops ? RouteStop::End
                                                        : RouteStop::Via;
         if (kind != expected || !ValidPoint(s.requested.lon, s.requested.lat) ||

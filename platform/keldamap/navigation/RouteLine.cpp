@@ -9,8 +9,8 @@ namespace kelda {
 
 bool RouteLine::add(double lon, double lat, const QString& name, int mode)
 {
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 180 ||
-        std::fabs(lat) > 90 || count() >= kMaxWaypoints)
+    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 180 || std::fabs(lat) > 90 ||
+        count() >= kMaxWaypoints)
         return false;
     points_.push_back({lon, lat, name, mode});
     return true;
@@ -44,8 +44,8 @@ double RouteLine::lengthM() const
 {
     double total = 0;
     for (std::size_t i = 1; i < points_.size(); ++i)
-        total += DistanceMetres(points_[i - 1].lon, points_[i - 1].lat, points_[i].lon,
-                                points_[i].lat);
+        total +=
+            DistanceMetres(points_[i - 1].lon, points_[i - 1].lat, points_[i].lon, points_[i].lat);
     return total;
 }
 

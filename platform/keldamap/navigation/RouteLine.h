@@ -4,7 +4,6 @@
 // in straight legs (bearing and distance), as a course is sailed rather than a road driven.
 
 #include <QString>
-
 #include <vector>
 
 namespace kelda {

@@ -77,10 +77,10 @@ std::vector<GuidanceEvent> RouteLineGuidance::update(const GuidanceFix& fix)
         std::clamp(fix.speedKmh / 3.6 * kArrivalSeconds, kArrivalMinM, kArrivalMaxM);
     auto finish = [&](int number) {
         finished_ = true;
-        events.push_back({GuidanceEvent::Prompt,
-                          QString::fromUtf8("已到达") + nameOf(number) +
-                              QString::fromUtf8("，航线导航结束"),
-                          1, -1});
+        events.push_back(
+            {GuidanceEvent::Prompt,
+             QString::fromUtf8("已到达") + nameOf(number) + QString::fromUtf8("，航线导航结束"), 1,
+             -1});
         events.push_back({GuidanceEvent::Arrived, {}, 1, -1});
     };
 
@@ -104,7 +104,7 @@ std::vector<GuidanceEvent> RouteLineGuidance::update(const GuidanceFix& fix)
 
     const Waypoint& goal = points_[std::size_t(target_ - 1)];
     distanceM_ = distanceTo(target_);
-    bearing_ = BearingDegrees(fix.lon, fix.lat, goal.lon, goal.lat);
+    const double bearing = BearingDegrees(fix.lon, fix.lat, goal.lon, goal.lat);
 
     // The leg's track in metres around the fix: along (t) and across (right positive).
     const double cosLat = std::cos(fix.lat * kPi / 180);
@@ -164,7 +164,7 @@ std::vector<GuidanceEvent> RouteLineGuidance::update(const GuidanceFix& fix)
         events.push_back({GuidanceEvent::Prompt,
                           QString::fromUtf8("距离") + nameOf(target_) + QString::fromUtf8("还有") +
                               DistanceWords(step) + QString::fromUtf8("，方位") +
-                              CompassWords(bearing_),
+                              CompassWords(bearing),
                           1, -1});
     }
     return events;

@@ -32,7 +32,6 @@ public:
     // 1-based number of the waypoint steered for, 0 before the first fix or when done.
     int target() const { return active_ && started_ ? target_ : 0; }
     double distanceToTargetM() const { return distanceM_; }
-    double bearingToTarget() const { return bearing_; }
     // 0 on track, 11 strayed to the left, 12 to the right.
     int deviation() const { return deviation_; }
     bool finished() const { return finished_; }
@@ -51,7 +50,6 @@ private:
     double legLon_ = 0, legLat_ = 0; // where the current leg starts
     double milestone_ = 0;           // the last distance step announced
     double distanceM_ = 0;
-    double bearing_ = 0;
     int deviation_ = 0;
     int offCount_ = 0;
     int backCount_ = 0;

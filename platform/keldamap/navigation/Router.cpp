@@ -117,9 +117,9 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
             if (e.node < n)
                 targetAnchors_.push_back({landmarks_->costs(preference, e.node), double(e.cost)});
     }
-    boundPerChord_ = kEarthMeanRadiusMetres * kBoundSlack *
-                     (preference == RoutePreference::Distance ? 10.0
-                                                              : 3600.0 / network_.maxSpeedKmh());
+    boundPerChord_ =
+        kEarthMeanRadiusMetres * kBoundSlack *
+        (preference == RoutePreference::Distance ? 10.0 : 3600.0 / network_.maxSpeedKmh());
     const bool byDistance = preference == RoutePreference::Distance;
 
     // Forward keys add the potential, backward keys take it away: with one potential both
@@ -251,9 +251,8 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
     if (std::isfinite(startCourse)) {
         double bearing = 0;
         network_.pointAlong(from.edge, from.offsetM, &bearing);
-        const std::uint64_t penalty = preference == RoutePreference::Distance
-                                          ? kTurnRoundDecimetres
-                                          : kTurnRoundMilliseconds;
+        const std::uint64_t penalty =
+            preference == RoutePreference::Distance ? kTurnRoundDecimetres : kTurnRoundMilliseconds;
         if (std::fabs(TurnDegrees(startCourse, bearing)) > 90)
             forwardPenalty = penalty;
         else

@@ -75,11 +75,11 @@ public:
 private:
     struct NodeState
     {
-        std::uint64_t cost[2];       // from the sources (0) and to the targets (1)
-        double potential;            // added to forward keys, taken from backward ones
-        const NetworkArc* via;       // the arc the forward search came by
-        std::uint32_t parent;        // and the node it came from
-        std::uint32_t next;          // the backward search's arc onwards (an arc index)
+        std::uint64_t cost[2]; // from the sources (0) and to the targets (1)
+        double potential;      // added to forward keys, taken from backward ones
+        const NetworkArc* via; // the arc the forward search came by
+        std::uint32_t parent;  // and the node it came from
+        std::uint32_t next;    // the backward search's arc onwards (an arc index)
         std::uint32_t stamp;
     };
     struct Entry

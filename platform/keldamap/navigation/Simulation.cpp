@@ -47,17 +47,27 @@ void Simulation::setSpeed(double kmh)
         kmh_ = std::clamp(kmh, kMinKmh, kMaxKmh);
 }
 
+double Simulation::progressAfter(double seconds) const
+{
+    if (state_ != Running || !route_ || !(seconds > 0))
+        return progressM_;
+    return std::min(route_->lengthM(), progressM_ + kmh_ / 3.6 * seconds);
+}
+
 bool Simulation::advance(double seconds)
 {
     if (state_ != Running || !route_ || !(seconds > 0))
         return false;
-    progressM_ = std::min(route_->lengthM(), progressM_ + kmh_ / 3.6 * seconds);
+    progressM_ = progressAfter(seconds);
     if (progressM_ >= route_->lengthM())
         state_ = Finished;
     return true;
 }
 
-GeoPoint Simulation::position() const { return route_ ? route_->pointAt(progressM_) : GeoPoint(); }
+GeoPoint Simulation::position() const
+{
+    return route_ ? route_->pointAt(progressM_) : GeoPoint();
+}
 
 double Simulation::course() const
 {

@@ -38,6 +38,8 @@ public:
     // Drives on for `seconds` while running; true when the vehicle moved. Reaching the end of
     // the route finishes the drive.
     bool advance(double seconds);
+    // Where along the route the drive will be after `seconds` more.
+    double progressAfter(double seconds) const;
     double progressM() const { return progressM_; }
     GeoPoint position() const;
     double course() const;

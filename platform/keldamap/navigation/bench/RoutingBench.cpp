@@ -16,9 +16,8 @@
 #include "keldamap/navigation/testing/ReferenceDijkstra.h"
 #include "keldamap/sheet/GeoMath.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <random>
 
 using namespace kelda;
@@ -60,7 +59,8 @@ void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
             nodes.push_back(net.edge(e).from);
             box.extend(net.node(net.edge(e).from));
         }
-    const double extent = DistanceMetres(GeoPoint{box.minLon, box.minLat}, GeoPoint{box.maxLon, box.maxLat});
+    const double extent =
+        DistanceMetres(GeoPoint{box.minLon, box.minLat}, GeoPoint{box.maxLon, box.maxLat});
     std::mt19937 rng(seed);
     std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
     while (f.pairs.size() < std::size_t(kQueries)) {
@@ -102,7 +102,8 @@ Fixture& SampleSheet()
         if (const MapData* data = SampleMap()) {
             const LoadedSheet* biggest = nullptr;
             for (const auto& sheet : data->sheets())
-                if (!biggest || sheet->content.roads.edges.size() > biggest->content.roads.edges.size())
+                if (!biggest ||
+                    sheet->content.roads.edges.size() > biggest->content.roads.edges.size())
                     biggest = sheet.get();
             s.network.build({&biggest->content.roads});
             s.landmarks.build(s.network);
@@ -168,7 +169,8 @@ void Correctness(benchmark::State& state, Fixture& f)
             const auto [a, b] = f.pairs[std::size_t(i)];
             for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
                 Router::Path path;
-                const bool ok = router.search({{a, 0}}, {{b, 0}}, p, f.network.node(a), f.network.node(b), path);
+                const bool ok = router.search({{a, 0}}, {{b, 0}}, p, f.network.node(a),
+                                              f.network.node(b), path);
                 const std::uint64_t reference = testing::ReferenceCost(f.network, a, b, p);
                 const bool reachable = reference != std::numeric_limits<std::uint64_t>::max();
                 mismatches += ok != reachable || (ok && path.cost != reference);
@@ -184,7 +186,8 @@ void Correctness(benchmark::State& state, Fixture& f)
 
 void Register(const char* name, Fixture& (*fixture)(), RoutePreference p)
 {
-    benchmark::RegisterBenchmark(name, [fixture, p](benchmark::State& s) { Query(s, fixture(), p); })
+    benchmark::RegisterBenchmark(name,
+                                 [fixture, p](benchmark::State& s) { Query(s, fixture(), p); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(kQueries)
@@ -212,7 +215,8 @@ const bool registered = [] {
     Register("SampleMap/TimeQuery", SampleSheet, RoutePreference::Time);
     Register("Installed/DistanceQuery", Installed, RoutePreference::Distance);
     Register("Installed/TimeQuery", Installed, RoutePreference::Time);
-    benchmark::RegisterBenchmark("Grid/Correctness", [](benchmark::State& s) { Correctness(s, Grid()); })
+    benchmark::RegisterBenchmark("Grid/Correctness",
+                                 [](benchmark::State& s) { Correctness(s, Grid()); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("SampleMap/Correctness",
@@ -223,7 +227,8 @@ const bool registered = [] {
                                  [](benchmark::State& s) { Correctness(s, Installed()); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchmark::RegisterBenchmark("Grid/Landmarks", [](benchmark::State& s) { BuildLandmarks(s, Grid()); })
+    benchmark::RegisterBenchmark("Grid/Landmarks",
+                                 [](benchmark::State& s) { BuildLandmarks(s, Grid()); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("SampleMap/Landmarks",

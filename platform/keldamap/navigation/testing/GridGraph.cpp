@@ -48,7 +48,8 @@ RoadGraphSheet MakeGridGraph(int columns, int rows, double spacingM, std::uint32
         e.speedKmh = cls == FeatureClass::Motorway ? 100 : cls == FeatureClass::Primary ? 60 : 30;
         const double length = DistanceMetres(g.nodes[e.from].position, g.nodes[e.to].position);
         // Roads bend a little: up to 10 % longer than the straight line.
-        e.lengthDecimetres = static_cast<std::uint32_t>(std::lround(length * 10 * (1 + 0.1 * unit(rng))));
+        e.lengthDecimetres =
+            static_cast<std::uint32_t>(std::lround(length * 10 * (1 + 0.1 * unit(rng))));
         e.name = name;
         g.edges.push_back(e);
     };

@@ -1,6 +1,6 @@
-#include "TestNetworks.h"
-
 #include "keldamap/navigation/Guidance.h"
+
+#include "TestNetworks.h"
 #include "keldamap/navigation/PromptText.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,10 @@ int Count(const std::vector<GuidanceEvent>& events, GuidanceEvent::Kind kind)
                              [&](const GuidanceEvent& e) { return e.kind == kind; }));
 }
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // A town crossing: east along 长安街, right into 王府井大街.
 class TownRoute : public ::testing::Test
@@ -168,9 +171,8 @@ TEST(Guidance, ArrivesAtViaPointsInOrder)
 TEST(PromptText, DistancesAndTimesAsDriversHearThem)
 {
     const std::pair<double, const char*> distances[] = {
-        {4, "10米"},      {87, "90米"},      {96, "100米"},     {287, "300米"},
-        {312, "300米"},   {980, "1公里"},    {1000, "1公里"},   {1460, "1.5公里"},
-        {9940, "9.9公里"}, {12400, "12公里"},
+        {4, "10米"},    {87, "90米"},    {96, "100米"},     {287, "300米"},    {312, "300米"},
+        {980, "1公里"}, {1000, "1公里"}, {1460, "1.5公里"}, {9940, "9.9公里"}, {12400, "12公里"},
     };
     for (const auto& [m, text] : distances)
         EXPECT_EQ(DistanceWords(m), U(text)) << m;
@@ -181,7 +183,8 @@ TEST(PromptText, DistancesAndTimesAsDriversHearThem)
     EXPECT_EQ(CompassWords(44), U("东北"));
     EXPECT_EQ(CompassWords(359), U("北"));
     EXPECT_EQ(CompassWords(-90), U("西"));
-    EXPECT_EQ(NowPrompt(kTurnLeft, U("东单北大街"), kTurnRight), U("请左转进入东单北大街，随后右转"));
+    EXPECT_EQ(NowPrompt(kTurnLeft, U("东单北大街"), kTurnRight),
+              U("请左转进入东单北大街，随后右转"));
     EXPECT_EQ(AheadPrompt(200, kTurnEnterSideRoad, U("京藏高速辅路")), U("前方200米进入辅路"));
 }
 

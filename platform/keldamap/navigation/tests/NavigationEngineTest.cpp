@@ -1,12 +1,11 @@
-#include "TestNetworks.h"
+#include "keldamap/navigation/NavigationEngine.h"
 
+#include "TestNetworks.h"
 #include "keldamap/MapData.h"
 #include "keldamap/Mercator.h"
 #include "keldamap/Viewport.h"
-#include "keldamap/navigation/NavigationEngine.h"
 
 #include <QImage>
-
 #include <gtest/gtest.h>
 
 using namespace kelda;
@@ -14,16 +13,18 @@ using namespace kelda::testing;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Two long streets 400 m apart, joined every kilometre, with a few places beside them.
 SheetContent LadderSheet()
 {
     SheetBuilder b = Sheet();
-    b.addRoad(FeatureClass::Secondary,
-              {At(0, 0), At(1000, 0), At(2000, 0), At(3000, 0)}, "南街");
-    b.addRoad(FeatureClass::Secondary,
-              {At(0, 400), At(1000, 400), At(2000, 400), At(3000, 400)}, "北街");
+    b.addRoad(FeatureClass::Secondary, {At(0, 0), At(1000, 0), At(2000, 0), At(3000, 0)}, "南街");
+    b.addRoad(FeatureClass::Secondary, {At(0, 400), At(1000, 400), At(2000, 400), At(3000, 400)},
+              "北街");
     for (int x = 0; x <= 3000; x += 1000)
         b.addRoad(FeatureClass::Residential, {At(x, 0), At(x, 400)},
                   "横" + std::to_string(x / 1000) + "路");
@@ -35,7 +36,7 @@ SheetContent LadderSheet()
         p.name = name;
         b.addPlace(p);
     };
-    place(100, 380, 8, 1, "北街医院");  // nearer as the crow flies, farther by road
+    place(100, 380, 8, 1, "北街医院"); // nearer as the crow flies, farther by road
     place(500, 20, 8, 1, "南街医院");
     place(2500, 380, 3, 2, "北街加油站");
     return b.build();
@@ -48,8 +49,13 @@ protected:
     {
         map.addSheet(LadderSheet(), "测试");
         engine = std::make_unique<NavigationEngine>(
-            map, [this](const QString& t, int flag) { spoken.push_back({t, flag}); },
-            [this](double lon, double lat, double, double) { vehicle.push_back({lon, lat}); },
+            map,
+            [this](const QString& t, int flag) {
+                spoken.push_back({t, flag});
+            },
+            [this](double lon, double lat, double, double) {
+                vehicle.push_back({lon, lat});
+            },
             [this] { ++repaints; });
         view.setSize(800, 600);
         view.setCenter(WorldFromDegrees(LonAt(1500), LatAt(200)));
@@ -105,7 +111,7 @@ TEST_F(Engine, FindsViaPointsAndWaypointsOnScreen)
 {
     ASSERT_TRUE(engine->AddViaPoint(LonAt(1000), LatAt(0), 0, U("途经点")));
     ASSERT_TRUE(engine->AddViaPoint(LonAt(2000), LatAt(400), 0, U("途经点")));
-    EXPECT_EQ(engine->FindViaPoint(LonAt(2020), LatAt(410), view), 2); // 4 and 2 pixels off
+    EXPECT_EQ(engine->FindViaPoint(LonAt(2020), LatAt(410), view), 2);   // 4 and 2 pixels off
     EXPECT_EQ(engine->FindViaPoint(LonAt(1000), LatAt(-100), view), -1); // 20 pixels below
     EXPECT_EQ(engine->FindViaPoint(LonAt(1000), LatAt(100), view), 1);   // on its pennant
     EXPECT_TRUE(engine->DeleteViaPoint(1));

@@ -1,6 +1,6 @@
-#include "TestNetworks.h"
-
 #include "keldamap/navigation/RouteCodec.h"
+
+#include "TestNetworks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TestNetworks.h"
-
 #include "keldamap/navigation/RouteLine.h"
+
+#include "TestNetworks.h"
 #include "keldamap/navigation/RouteLineGuidance.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,10 @@ using namespace kelda::testing;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 TEST(RouteLine, KeepsNumbersEqualToPositions)
 {
@@ -74,7 +77,8 @@ TEST(RouteLineGuidance, SteersFromWaypointToWaypoint)
     for (int x = 100; x < 160; x += 20)
         astray.push_back(FixAt(x, 1150, 90, 40));
     EXPECT_EQ(Update(g, {astray.begin(), astray.begin() + 2}), std::vector<QString>());
-    EXPECT_EQ(Update(g, {astray.back()}), std::vector<QString>{U("您已向左偏离航线，请向右调整方向")});
+    EXPECT_EQ(Update(g, {astray.back()}),
+              std::vector<QString>{U("您已向左偏离航线，请向右调整方向")});
     EXPECT_EQ(g.deviation(), kTurnOffTrackLeft);
     EXPECT_EQ(Update(g, {FixAt(200, 1010, 90, 40), FixAt(220, 1005, 90, 40)}),
               std::vector<QString>{U("已回到航线")});
@@ -99,7 +103,8 @@ TEST(RouteLineGuidance, StrayingRightAndPassingAWaypointCount)
     RouteLineGuidance g;
     g.start(line, 100);
     Update(g, {FixAt(0, 0, 0, 60)});
-    const auto prompts = Update(g, {FixAt(150, 500, 0, 60), FixAt(150, 520, 0, 60), FixAt(150, 540, 0, 60)});
+    const auto prompts =
+        Update(g, {FixAt(150, 500, 0, 60), FixAt(150, 520, 0, 60), FixAt(150, 540, 0, 60)});
     EXPECT_EQ(prompts, std::vector<QString>{U("您已向右偏离航线，请向左调整方向")});
     // Passing beside the waypoint, within the off-route distance, reaches it too.
     const auto passing = Update(g, {FixAt(60, 1980, 0, 60), FixAt(60, 2040, 0, 60)});

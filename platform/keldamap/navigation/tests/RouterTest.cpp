@@ -1,12 +1,11 @@
-#include "TestNetworks.h"
-
-#include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/Router.h"
+
+#include "TestNetworks.h"
+#include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/testing/GridGraph.h"
 #include "keldamap/navigation/testing/ReferenceDijkstra.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace kelda;
@@ -68,8 +67,7 @@ TEST(Router, DistanceAndTimePreferencesChooseDifferentRoads)
     // A 2 km street straight across, or a 2.6 km expressway loop around it.
     SheetBuilder b = Sheet();
     b.addRoad(FeatureClass::Residential, {At(0, 0), At(2000, 0)}, "小街");
-    b.addRoad(FeatureClass::Motorway, {At(0, 0), At(0, -300), At(2000, -300), At(2000, 0)},
-              "环路");
+    b.addRoad(FeatureClass::Motorway, {At(0, 0), At(0, -300), At(2000, -300), At(2000, 0)}, "环路");
     const RoadNetwork net = NetworkOf(b);
     Route shortest, fastest;
     ASSERT_TRUE(Plan(net, {At(0, 0), At(2000, 0)}, RoutePreference::Distance, shortest));
@@ -142,7 +140,8 @@ TEST(Router, CostsMatchAPlainDijkstra)
     EXPECT_EQ(landmarks.count(), Landmarks::kCount);
     Router plain(net), guided(net, &landmarks);
     std::mt19937 rng(5);
-    std::uniform_int_distribution<std::uint32_t> node(0, static_cast<std::uint32_t>(net.nodeCount() - 1));
+    std::uniform_int_distribution<std::uint32_t> node(
+        0, static_cast<std::uint32_t>(net.nodeCount() - 1));
     int compared = 0;
     for (int i = 0; i < 150; ++i) {
         const std::uint32_t a = node(rng), z = node(rng);
@@ -150,7 +149,8 @@ TEST(Router, CostsMatchAPlainDijkstra)
             const std::uint64_t expected = ReferenceCost(net, a, z, p);
             for (Router* router : {&plain, &guided}) {
                 Router::Path path;
-                const bool found = router->search({{a, 0}}, {{z, 0}}, p, net.node(a), net.node(z), path);
+                const bool found =
+                    router->search({{a, 0}}, {{z, 0}}, p, net.node(a), net.node(z), path);
                 ASSERT_EQ(found, expected != std::numeric_limits<std::uint64_t>::max());
                 if (!found)
                     continue;

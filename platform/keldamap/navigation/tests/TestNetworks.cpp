@@ -11,12 +11,19 @@ constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180;
 
 double LonAt(double eastM)
 {
-    return kBaseLon + eastM / (kMetresPerDegree * std::cos(kBaseLat * 3.14159265358979323846 / 180));
+    return kBaseLon +
+           eastM / (kMetresPerDegree * std::cos(kBaseLat * 3.14159265358979323846 / 180));
 }
 
-double LatAt(double northM) { return kBaseLat + northM / kMetresPerDegree; }
+double LatAt(double northM)
+{
+    return kBaseLat + northM / kMetresPerDegree;
+}
 
-GeoPoint At(double eastM, double northM) { return GeoPointFromDegrees(LonAt(eastM), LatAt(northM)); }
+GeoPoint At(double eastM, double northM)
+{
+    return GeoPointFromDegrees(LonAt(eastM), LatAt(northM));
+}
 
 double EastOf(GeoPoint p)
 {
@@ -24,9 +31,15 @@ double EastOf(GeoPoint p)
            std::cos(kBaseLat * 3.14159265358979323846 / 180);
 }
 
-double NorthOf(GeoPoint p) { return (UnitsToDegrees(p.lat) - kBaseLat) * kMetresPerDegree; }
+double NorthOf(GeoPoint p)
+{
+    return (UnitsToDegrees(p.lat) - kBaseLat) * kMetresPerDegree;
+}
 
-SheetBuilder Sheet() { return SheetBuilder(1, 1); }
+SheetBuilder Sheet()
+{
+    return SheetBuilder(1, 1);
+}
 
 RoadNetwork NetworkOf(const SheetBuilder& builder)
 {
@@ -42,7 +55,9 @@ bool Plan(const RoadNetwork& network, const std::vector<GeoPoint>& stops,
     std::vector<PlannedStop> planned;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         PlannedStop s;
-        s.kind = i == 0 ? RouteStop::Start : i + 1 == stops.size() ? RouteStop::End : RouteStop::Via;
+        s.kind = i == 0                  ? RouteStop::Start
+                 : i + 1 == stops.size() ? RouteStop::End
+                                         : RouteStop::Via;
         s.requested = stops[i];
         s.label = i == 0 ? "起点" : i + 1 == stops.size() ? "终点" : "途经点";
         s.position = network.snap(stops[i], 500);
@@ -69,8 +84,7 @@ GuidanceFix FixAt(double eastM, double northM, double course, double speedKmh)
     return f;
 }
 
-std::vector<GuidanceFix> DriveAlong(const Route& route, double stepM, double speedKmh,
-                                    double fromM)
+std::vector<GuidanceFix> DriveAlong(const Route& route, double stepM, double speedKmh, double fromM)
 {
     std::vector<GuidanceFix> fixes;
     for (double s = fromM;; s += stepM) {

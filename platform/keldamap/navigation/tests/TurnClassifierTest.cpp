@@ -1,7 +1,7 @@
-#include "TestNetworks.h"
-
-#include "keldamap/navigation/RoadBook.h"
 #include "keldamap/navigation/TurnClassifier.h"
+
+#include "TestNetworks.h"
+#include "keldamap/navigation/RoadBook.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +20,56 @@ TEST(TurnClassifier, CodesForJunctionShapes)
         int code;
     };
     const Case cases[] = {
-        {"crossroads, straight on", {2, {-90, 90}, false, R::Ordinary, R::Ordinary, false, false}, kNoManeuver},
-        {"crossroads, straight into a new name", {2, {-90, 90}, false, R::Ordinary, R::Ordinary, false, true}, kTurnStraight},
-        {"crossroads, right", {88, {-90, 0}, false, R::Ordinary, R::Ordinary, false, true}, kTurnRight},
-        {"crossroads, left", {-92, {0, 90}, false, R::Ordinary, R::Ordinary, false, true}, kTurnLeft},
+        {"crossroads, straight on",
+         {2, {-90, 90}, false, R::Ordinary, R::Ordinary, false, false},
+         kNoManeuver},
+        {"crossroads, straight into a new name",
+         {2, {-90, 90}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnStraight},
+        {"crossroads, right",
+         {88, {-90, 0}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnRight},
+        {"crossroads, left",
+         {-92, {0, 90}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnLeft},
         {"sharp right", {140, {-90, 0}, false, R::Ordinary, R::Ordinary, false, true}, kTurnRight},
         {"bear left", {-40, {0}, false, R::Ordinary, R::Ordinary, false, false}, kTurnSlightLeft},
         {"bear right", {35, {-80}, false, R::Ordinary, R::Ordinary, false, true}, kTurnSlightRight},
-        {"fork, right branch", {15, {-10}, false, R::Ordinary, R::Ordinary, false, true}, kTurnSlightRight},
-        {"fork, left branch", {-12, {14}, false, R::Ordinary, R::Ordinary, false, true}, kTurnSlightLeft},
+        {"fork, right branch",
+         {15, {-10}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnSlightRight},
+        {"fork, left branch",
+         {-12, {14}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnSlightLeft},
         {"staying on past an exit", {2, {20}, false, R::Main, R::Main, false, false}, kNoManeuver},
-        {"U-turn to the left", {-170, {-90, 0, 90}, false, R::Ordinary, R::Ordinary, false, true}, kTurnUTurnLeft},
-        {"U-turn straight back", {180, {90}, false, R::Ordinary, R::Ordinary, false, true}, kTurnUTurnLeft},
-        {"U-turn to the right", {160, {0}, false, R::Ordinary, R::Ordinary, false, true}, kTurnUTurnRight},
-        {"back along the same road", {180, {}, true, R::Ordinary, R::Ordinary, false, false}, kTurnTurnRound},
+        {"U-turn to the left",
+         {-170, {-90, 0, 90}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnUTurnLeft},
+        {"U-turn straight back",
+         {180, {90}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnUTurnLeft},
+        {"U-turn to the right",
+         {160, {0}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnUTurnRight},
+        {"back along the same road",
+         {180, {}, true, R::Ordinary, R::Ordinary, false, false},
+         kTurnTurnRound},
         {"into the side road", {20, {0}, false, R::Main, R::Side, false, true}, kTurnEnterSideRoad},
-        {"from the side road", {-22, {0}, false, R::Side, R::Main, false, true}, kTurnEnterMainRoad},
-        {"onto the expressway", {30, {90}, false, R::Ordinary, R::Main, true, true}, kTurnEnterMainRoad},
-        {"a right turn off the expressway is a turn", {70, {0}, false, R::Main, R::Side, false, true}, kTurnRight},
-        {"a bend with no other way", {95, {}, false, R::Ordinary, R::Ordinary, false, false}, kNoManeuver},
-        {"a bend into a new name", {95, {}, false, R::Ordinary, R::Ordinary, false, true}, kTurnRight},
+        {"from the side road",
+         {-22, {0}, false, R::Side, R::Main, false, true},
+         kTurnEnterMainRoad},
+        {"onto the expressway",
+         {30, {90}, false, R::Ordinary, R::Main, true, true},
+         kTurnEnterMainRoad},
+        {"a right turn off the expressway is a turn",
+         {70, {0}, false, R::Main, R::Side, false, true},
+         kTurnRight},
+        {"a bend with no other way",
+         {95, {}, false, R::Ordinary, R::Ordinary, false, false},
+         kNoManeuver},
+        {"a bend into a new name",
+         {95, {}, false, R::Ordinary, R::Ordinary, false, true},
+         kTurnRight},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassifyJunction(c.shape), c.code) << c.what;
@@ -95,7 +125,8 @@ TEST_F(JunctionRoutes, TurnsAtACrossing)
 
 TEST_F(JunctionRoutes, ForksAndTunnels)
 {
-    EXPECT_EQ(codes(At(0, 500), At(150, 1500)), (std::vector<int>{kTurnSlightRight, kTurnDestination}));
+    EXPECT_EQ(codes(At(0, 500), At(150, 1500)),
+              (std::vector<int>{kTurnSlightRight, kTurnDestination}));
     EXPECT_EQ(codes(At(0, 500), At(0, 1500)), (std::vector<int>{kTurnDestination}));
     EXPECT_EQ(codes(At(500, 0), At(2000, 0)),
               (std::vector<int>{kTurnEnterTunnel, kTurnLeaveTunnel, kTurnDestination}));
