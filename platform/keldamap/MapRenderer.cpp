@@ -31,32 +31,6 @@ inline GroundPoint ToGround(const Viewport& vp, GeoPoint p)
     return vp.worldToGround(WorldFromUnits(p));
 }
 
-// Liang-Barsky: the part [t0, t1] of a->b inside r, false when none.
-bool ClipSegment(const GroundPoint& a, const GroundPoint& b, const GroundRect& r, double& t0,
-                 double& t1)
-{
-    t0 = 0;
-    t1 = 1;
-    const double dx = b.u - a.u, dy = b.v - a.v;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.u - r.minU, r.maxU - a.u, a.v - r.minV, r.maxV - a.v};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
-
 GroundPoint Lerp(const GroundPoint& a, const GroundPoint& b, double t)
 {
     return {a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
@@ -279,7 +253,7 @@ void MapRenderer::projectPart(const LoadedSheet& sheet, std::uint32_t feature, c
         if (i + 1 < n && du * du + dv * dv < tol2)
             continue;
         double t0, t1;
-        if (!ClipSegment(prev, g, clip, t0, t1)) {
+        if (!ClipGroundSegment(prev, g, clip, t0, t1)) {
             close();
             prev = g;
             continue;

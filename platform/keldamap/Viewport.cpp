@@ -155,4 +155,29 @@ void Viewport::zoomAt(double factor, const ScreenPoint& at)
     centre_.y += fixed.y - moved.y;
 }
 
+bool ClipGroundSegment(const GroundPoint& a, const GroundPoint& b, const GroundRect& r, double& t0,
+                       double& t1)
+{
+    t0 = 0;
+    t1 = 1;
+    const double dx = b.u - a.u, dy = b.v - a.v;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.u - r.minU, r.maxU - a.u, a.v - r.minV, r.maxV - a.v};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace kelda

@@ -29,6 +29,10 @@ struct GroundRect
     double minU = 0, maxU = 0, minV = 0, maxV = 0;
 };
 
+// Liang-Barsky: the part [t0, t1] of the segment a->b inside r; false when none.
+bool ClipGroundSegment(const GroundPoint& a, const GroundPoint& b, const GroundRect& r, double& t0,
+                       double& t1);
+
 struct WorldBox
 {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;

@@ -32,23 +32,9 @@ Palette PaletteFor(bool night)
 bool Clip(const GroundRect& r, GroundPoint& a, GroundPoint& b)
 {
     double t0 = 0, t1 = 1;
+    if (!ClipGroundSegment(a, b, r, t0, t1))
+        return false;
     const double du = b.u - a.u, dv = b.v - a.v;
-    const double p[4] = {-du, du, -dv, dv};
-    const double q[4] = {a.u - r.minU, r.maxU - a.u, a.v - r.minV, r.maxV - a.v};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
     const GroundPoint start = a;
     a = {start.u + du * t0, start.v + dv * t0};
     b = {start.u + du * t1, start.v + dv * t1};

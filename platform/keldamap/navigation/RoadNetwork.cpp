@@ -1,6 +1,7 @@
 #include "keldamap/navigation/RoadNetwork.h"
 
 #include "keldamap/sheet/GeoMath.h"
+#include "keldamap/sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,30 +51,6 @@ struct DisjointSets
 };
 
 } // namespace
-
-std::uint16_t UsualSpeedKmh(FeatureClass roadClass)
-{
-    switch (roadClass) {
-    case FeatureClass::Motorway:
-        return 100;
-    case FeatureClass::Trunk:
-        return 80;
-    case FeatureClass::Primary:
-        return 70;
-    case FeatureClass::Secondary:
-        return 60;
-    case FeatureClass::Tertiary:
-        return 50;
-    case FeatureClass::Residential:
-        return 30;
-    case FeatureClass::Service:
-        return 20;
-    case FeatureClass::Ferry:
-        return 15;
-    default:
-        return 30;
-    }
-}
 
 double BearingDegrees(double lon1, double lat1, double lon2, double lat2)
 {
@@ -162,7 +139,7 @@ void RoadNetwork::build(const std::vector<const RoadGraphSheet*>& graphs)
             e.geometryM = static_cast<float>(drawn);
             e.lengthM = static_cast<float>(std::max(drawn, re.lengthDecimetres / 10.0));
             e.speedKmh = re.speedKmh ? std::min<std::uint16_t>(re.speedKmh, 250)
-                                     : UsualSpeedKmh(re.roadClass);
+                                     : SheetBuilder::DefaultSpeedKmh(re.roadClass);
             e.roadClass = re.roadClass;
             e.flags = re.flags;
             const std::string& text = graph->strings.at(re.name);

@@ -155,9 +155,6 @@ private:
     std::vector<Segment> cellSegments_;
 };
 
-// Usual speed of a road class when the data gives none.
-std::uint16_t UsualSpeedKmh(FeatureClass roadClass);
-
 // Compass bearing in degrees (0 north, clockwise) from a to b.
 double BearingDegrees(GeoPoint a, GeoPoint b);
 double BearingDegrees(double lon1, double lat1, double lon2, double lat2);

@@ -2,6 +2,7 @@
 
 #include "keldamap/navigation/TurnClassifier.h"
 #include "keldamap/sheet/GeoMath.h"
+#include "keldamap/sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,7 @@ Route AssembleRoute(const RoadNetwork& net, const std::vector<PlannedStop>& stop
             span.flags = e.flags;
             span.speedKmh = e.speedKmh;
         } else {
-            span.speedKmh = UsualSpeedKmh(span.roadClass);
+            span.speedKmh = SheetBuilder::DefaultSpeedKmh(span.roadClass);
         }
         route.spans.push_back(span);
     }
