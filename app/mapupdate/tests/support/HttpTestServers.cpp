@@ -65,7 +65,7 @@ PythonHttpServer::PythonHttpServer(const std::filesystem::path& root)
             break;
         banner.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(out[0]);
+    m_output = out[0];
     const std::size_t at = banner.find(" port ");
     if (at != std::string::npos)
         m_port = std::atoi(banner.c_str() + at + 6);
@@ -78,6 +78,8 @@ PythonHttpServer::~PythonHttpServer()
         int status = 0;
         ::waitpid(m_pid, &status, 0);
     }
+    if (m_output >= 0)
+        ::close(m_output);
 }
 
 std::string HttpResponse(int status, const std::string& reason,

@@ -24,6 +24,9 @@ public:
 private:
     pid_t m_pid = -1;
     int m_port = 0;
+    // The server's standard output, kept open while it runs: closing it early
+    // would end Python with a broken pipe as it finishes its banner line.
+    int m_output = -1;
 };
 
 // What the scripted server does with one request.
