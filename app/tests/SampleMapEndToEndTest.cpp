@@ -2,12 +2,16 @@
 // through the engine interface the pages use.
 #include "engine/EngineHandle.h"
 #include "engine/KeldaMap.h"
+#include "navigation/workflow/NavigationCommandIds.h"
+#include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "shell/OrvixView.h"
 #include "widgets/testing/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,4 +103,38 @@ TEST_F(SampleMapEndToEnd, FindsPlacesOfBeijing)
     ASSERT_GT(nearby, 1);
     EXPECT_LE(engine->GetNearbyResultDistance(0), engine->GetNearbyResultDistance(1));
     EXPECT_LE(engine->GetNearbyResultDistance(nearby - 1), 2000.0);
+}
+
+// The user's way: points from the map's View menu, then the menu commands.
+TEST_F(SampleMapEndToEnd, ViewMenuPointsPlanAndSimulateThroughTheCommands)
+{
+    COrvixView* view = frame->View();
+    CommandTable& commands = frame->Commands();
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    // Centre the map on a point, then "click" the centre.
+    const auto clickAt = [&](double longitude, double latitude, int command) {
+        engine->ZoomAt(1.0, longitude, latitude, 1);
+        view->clickPoint = centre;
+        commands.Execute(command);
+    };
+    clickAt(116.3975, 39.9087, cmd::StartPoint);
+    clickAt(116.43, 39.965, cmd::EndPoint);
+    EXPECT_TRUE(engine->HasStartPoint());
+    EXPECT_TRUE(engine->HasDestination());
+
+    commands.Execute(cmd::RouteSearch);
+    ASSERT_TRUE(engine->HasRoute());
+    EXPECT_TRUE(commands.State(cmd::RoadBook).enabled);
+
+    commands.Execute(cmd::SimulatedNavigation);
+    EXPECT_EQ(engine->GetSimulationState(), 2);
+    ASSERT_NE(frame->PlaybackToolbar(), nullptr);
+    EXPECT_TRUE(frame->PlaybackToolbar()->isVisible());
+    EXPECT_FALSE(commands.State(cmd::RoadBook).enabled) << "not while the simulation runs";
+
+    commands.Execute(cmd::PlaybackClear);
+    EXPECT_FALSE(engine->HasRoute());
+    EXPECT_FALSE(engine->HasStartPoint());
+    EXPECT_FALSE(frame->PlaybackToolbar()->isVisible());
+    EXPECT_EQ(view->savedPathNumber, 0);
 }
