@@ -64,9 +64,10 @@ public:
     virtual bool SetVehicleBitmap(const QString& path) = 0;
     virtual void ShowVehicle(int show) = 0;
     // Feeds a GPS fix: moves the vehicle, records the track, drives guidance.
-    // The last three values: `sourceKind` 5 = serial NMEA receiver, `follow` 1 =
-    // the view follows the vehicle while navigating, `record` 1 = the fix may be
-    // recorded into the track (when track recording is on).
+    // The last three values as the program passes them (5, 1, 1): `sourceKind` 5 =
+    // serial NMEA receiver; `follow` is reserved (the view follows the vehicle in
+    // heading-up and bird's-eye mode and while a navigation runs); `record` 1 =
+    // the fix may enter the track while track recording is on.
     virtual void SetGpsFix(double longitude, double latitude, double altitude, double course,
                            double speed, int year, int month, int day, int hour, int minute,
                            int second, int sourceKind, int follow, int record) = 0;
@@ -198,8 +199,9 @@ public:
     virtual double GetNearbyResultDistance(int index) const = 0;
 
     // Result actions. `mode` of Show…: 5 = centre on the place at street scale and
-    // mark it; `reserved` 0. A page may call another kind's action with its own
-    // index: the engine resolves it against the search that ran last.
+    // mark it, 1 = centre at the current scale, 0 = remove the mark; `reserved` 0. A page may call
+    // another kind's action with its own index: the engine resolves it against the search that ran
+    // last.
     virtual bool ShowCategoryResult(int index, int mode, int reserved) = 0;
     virtual bool ShowKeywordResult(int index, int mode, int reserved) = 0;
     virtual bool SaveCategoryResultToAddressBook(int index) = 0;
@@ -220,8 +222,8 @@ public:
     virtual void ReleaseNearbySearch() = 0;
 
     // --- Address book ---------------------------------------------------------
-    // Adds an entry at a screen point (x, y in pixels); `pointKind` 1 = screen
-    // point, `type` 0 = unspecified.
+    // Adds an entry: `pointKind` 1 = (x, y) is a view pixel, 0 = longitude and
+    // latitude; `type` 1..16 of the address-book types, 0 = unspecified.
     virtual bool AddAddressBookEntry(double x, double y, int pointKind, int type,
                                      const QString& phone, const QString& address,
                                      const QString& name, const QString& note) = 0;
