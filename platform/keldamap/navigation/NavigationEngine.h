@@ -212,7 +212,6 @@ private:
 
     RouteLine line_;
     bool lineShown_ = true;
-    bool linePlanned_ = false;
     RouteLineGuidance lineGuidance_;
 
     Simulation simulation_;
