@@ -5,6 +5,8 @@
 #include "gps/NmeaSentence.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -12,8 +14,22 @@
 #include <vector>
 
 // The fields of one RMC sentence as a fix; nullopt when the sentence is dropped
-// (bad checksum, status V, too short a time, position or date).
+// (bad checksum, status V, a time, position or date that is incomplete or out
+// of range).
 std::optional<GPSFix> ParseFixSentence(std::string_view sentence);
+
+// The fix quality of one GGA sentence.
+struct GgaSentence
+{
+    int quality = 0; // 0 no fix, 1 GPS, 2 differential, ...
+    int satellitesUsed = 0;
+    double hdop = 0.0;
+    double altitude = 0.0; // metres above mean sea level; 0 without a fix
+};
+
+// nullopt when the checksum is bad or the time or the quality is incomplete,
+// or when a fix lacks its altitude.
+std::optional<GgaSentence> ParseQualitySentence(std::string_view sentence);
 
 // One GSV sentence: its place in the group and the satellites of its blocks.
 struct GsvSentence
@@ -44,13 +60,21 @@ public:
 
     explicit NmeaDecoder(Notify notify);
 
-    // One chunk read from the port. A zero byte ends the chunk; the unfinished
-    // sentence before it is dropped, since the rest of that read is lost.
+    // Off (the default), only the GPS talker is read. On, RMC and GGA of every
+    // satellite system talker give fixes, one per time (GN preferred, then GP),
+    // and the GSV groups of all systems together make the satellite list.
+    void SetMultiGnss(bool on) { multiGnss_ = on; }
+    bool MultiGnss() const { return multiGnss_; }
+
+    // One chunk read from the port.
     void RunFixPass(std::string_view chunk);
     void RunSatellitePass(std::string_view chunk);
 
     // Appends the fix of an RMC sentence and notifies; false when dropped.
     bool DecodeFixSentence(std::string_view sentence);
+    // Keeps the quality of a GGA sentence for the fixes that follow; false
+    // when dropped.
+    bool DecodeQualitySentence(std::string_view sentence);
     // Adds a GSV sentence to the group being assembled; the group replaces the
     // satellite list when its last sentence arrives in order. True when the
     // header was read.
@@ -67,11 +91,23 @@ public:
     void Reset();
 
 private:
+    // The satellites of one system's last complete group (multi-GNSS).
+    struct SystemGroup
+    {
+        NmeaTalker talker{};
+        std::uint64_t completedAt = 0;
+        std::vector<GPSSatellite> satellites;
+    };
+
     template <typename Decode>
-    void RunPass(NmeaLineSplitter& splitter, std::string_view chunk, SentenceKind kind,
-                 Decode&& decode);
+    void RunPass(NmeaLineSplitter& splitter, std::string_view chunk, Decode&& decode);
+    // Multi-GNSS: false when a sentence of this talker is to be ignored, as a
+    // better talker was heard.
+    bool PreferredTalker(NmeaTalker talker);
+    void PublishGroup();
 
     Notify notify_;
+    std::atomic<bool> multiGnss_{false};
 
     std::mutex fixLock_;
     std::vector<GPSFix> fixes_;
@@ -82,10 +118,17 @@ private:
 
     // Owned by the fix pass.
     NmeaLineSplitter fixSplitter_;
+    std::optional<GgaSentence> quality_;
+    static constexpr int kWorstTalkerRank = 2;
+    int bestTalkerRank_ = kWorstTalkerRank;
+    std::optional<std::uint64_t> lastFixTime_;
     // Owned by the satellite pass.
     NmeaLineSplitter satelliteSplitter_;
     std::vector<GPSSatellite> group_;
+    NmeaTalker groupTalker_{};
     int groupSentences_ = 0;
     int nextSentence_ = 0; // 0: waiting for the first sentence of a group
     bool groupCompleted_ = false;
+    std::vector<SystemGroup> systems_;
+    std::uint64_t completedGroups_ = 0;
 };

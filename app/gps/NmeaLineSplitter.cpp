@@ -1,13 +1,11 @@
 #include "gps/NmeaLineSplitter.h"
 
-void NmeaLineSplitter::KeepPartial(std::string_view tail)
+bool NmeaLineSplitter::KeepPartial(std::string_view piece)
 {
-    if (tail.empty() || overlong_)
-        return;
-    if (partial_.size() + tail.size() > kMaxLineLength) {
+    if (partial_.size() + piece.size() > kMaxLineLength) {
         partial_.clear();
-        overlong_ = true;
-        return;
+        return false;
     }
-    partial_.append(tail);
+    partial_.append(piece);
+    return true;
 }

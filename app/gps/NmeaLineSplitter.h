@@ -4,54 +4,69 @@
 #include <string>
 #include <string_view>
 
-// Cuts the text read from a receiver, chunk after chunk, into sentences. A line
-// ends at CR or LF (so CR LF, LF and CR endings all work) and empty lines are
-// skipped. The unfinished line at the end of a chunk is kept and completed by
-// the next chunk, so a sentence is never lost or seen twice because of where a
-// read happened to stop.
+// Cuts the text read from a receiver, chunk after chunk, into sentences. A
+// sentence starts at its "$" wherever it stands and ends at CR or LF (so CR LF,
+// LF and CR endings all work). Whatever precedes a "$" (line noise, a binary
+// frame, the head of a sentence cut off by a new "$") is dropped, and zero
+// bytes are skipped. The unfinished sentence at the end of a chunk is kept and
+// completed by the next chunk, so a sentence is never lost or seen twice
+// because of where a read happened to stop.
 class NmeaLineSplitter
 {
 public:
-    // An unfinished line longer than this is no sentence; it is dropped up to
-    // its end so that a stream without line ends cannot grow the buffer.
+    // An unfinished sentence longer than this is no sentence; it is dropped so
+    // that a stream without line ends cannot grow the buffer.
     static constexpr std::size_t kMaxLineLength = 4096;
 
-    // Calls `onSentence(std::string_view)` for every line completed by `chunk`.
+    // Calls `onSentence(std::string_view)` for every sentence completed by
+    // `chunk`; each starts with "$".
     template <typename OnSentence> void Feed(std::string_view chunk, OnSentence&& onSentence);
 
-    // Forgets the unfinished line: the text that would complete it was lost.
+    // Forgets the unfinished sentence: the text that would complete it was lost.
     void DropPartial()
     {
         partial_.clear();
-        overlong_ = false;
+        inSentence_ = false;
     }
 
 private:
-    void KeepPartial(std::string_view tail);
+    // Adds `piece` to the unfinished sentence; false (and the sentence
+    // dropped) when that makes it too long.
+    bool KeepPartial(std::string_view piece);
 
     std::string partial_;
-    bool overlong_ = false;
+    // Between a "$" and the end of its line.
+    bool inSentence_ = false;
 };
 
 template <typename OnSentence>
 void NmeaLineSplitter::Feed(std::string_view chunk, OnSentence&& onSentence)
 {
+    // [start, i) is the part of the current sentence inside this chunk.
     std::size_t start = 0;
     for (std::size_t i = 0; i < chunk.size(); ++i) {
         const char c = chunk[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        const std::string_view line = chunk.substr(start, i - start);
-        start = i + 1;
-        if (overlong_) {
-            overlong_ = false;
-        } else if (!partial_.empty()) {
-            partial_.append(line);
-            onSentence(std::string_view(partial_));
+        if (c == '$') {
             partial_.clear();
-        } else if (!line.empty()) {
-            onSentence(line);
+            inSentence_ = true;
+            start = i;
+        } else if (!inSentence_) {
+            continue;
+        } else if (c == '\r' || c == '\n') {
+            inSentence_ = false;
+            const std::string_view piece = chunk.substr(start, i - start);
+            if (partial_.empty()) {
+                onSentence(piece);
+            } else {
+                partial_.append(piece);
+                onSentence(std::string_view(partial_));
+                partial_.clear();
+            }
+        } else if (c == '\0') {
+            inSentence_ = KeepPartial(chunk.substr(start, i - start));
+            start = i + 1;
         }
     }
-    KeepPartial(chunk.substr(start));
+    if (inSentence_)
+        inSentence_ = KeepPartial(chunk.substr(start));
 }

@@ -59,11 +59,35 @@ SentenceKind ClassifySentence(std::string_view sentence)
     return KindOfFormatter(sentence[3], sentence[4], sentence[5]);
 }
 
-bool ContainsKnownSentence(std::string_view text)
+bool IsSatelliteSystemTalker(NmeaTalker talker)
 {
-    for (std::size_t at = text.find("$GP"); at != std::string_view::npos;
-         at = text.find("$GP", at + 1)) {
-        if (ClassifySentence(text.substr(at)) != SentenceKind::Unknown)
+    static constexpr NmeaTalker kTalkers[] = {{'G', 'P'}, {'G', 'N'}, {'B', 'D'},
+                                              {'G', 'B'}, {'G', 'L'}, {'G', 'A'}};
+    for (const NmeaTalker& known : kTalkers) {
+        if (talker == known)
+            return true;
+    }
+    return false;
+}
+
+SentenceType ClassifyAnyTalker(std::string_view sentence)
+{
+    if (sentence.size() < 6 || sentence[0] != '$')
+        return {};
+    const NmeaTalker talker{sentence[1], sentence[2]};
+    if (!IsSatelliteSystemTalker(talker))
+        return {};
+    return {KindOfFormatter(sentence[3], sentence[4], sentence[5]), talker};
+}
+
+bool ContainsKnownSentence(std::string_view text, bool anyTalker)
+{
+    for (std::size_t at = text.find('$'); at != std::string_view::npos;
+         at = text.find('$', at + 1)) {
+        const std::string_view sentence = text.substr(at);
+        const SentenceKind kind =
+            anyTalker ? ClassifyAnyTalker(sentence).kind : ClassifySentence(sentence);
+        if (kind != SentenceKind::Unknown)
             return true;
     }
     return false;

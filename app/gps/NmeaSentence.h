@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gps/GPSFix.h"
+
 #include <string_view>
 
 // The kind of an NMEA sentence, decided by its first six characters. Only the
@@ -18,8 +20,21 @@ enum class SentenceKind : int
 // Exact, case-sensitive comparison of the first six characters.
 SentenceKind ClassifySentence(std::string_view sentence);
 
-// True when one of the six recognised identifiers occurs anywhere in `text`.
-bool ContainsKnownSentence(std::string_view text);
+// The talkers of the satellite systems a modern receiver speaks: GPS (GP),
+// several systems combined (GN), BeiDou (BD, GB), GLONASS (GL), Galileo (GA).
+bool IsSatelliteSystemTalker(NmeaTalker talker);
+
+// The kind of a sentence of any of those talkers, and its talker.
+struct SentenceType
+{
+    SentenceKind kind = SentenceKind::Unknown;
+    NmeaTalker talker{};
+};
+SentenceType ClassifyAnyTalker(std::string_view sentence);
+
+// True when one of the six recognised identifiers occurs anywhere in `text`;
+// with `anyTalker`, of any satellite system talker.
+bool ContainsKnownSentence(std::string_view text, bool anyTalker = false);
 
 // False only when the sentence carries a "*" checksum that is not two hex digits
 // equal to the XOR of the characters between "$" and "*". A sentence without a
@@ -37,6 +52,8 @@ public:
 
     // False when the identifier is not followed by a comma, a "*" or the end.
     bool WellFormed() const { return wellFormed_; }
+    // True once the last field was read.
+    bool AtEnd() const { return exhausted_; }
     std::string_view Next();
 
 private:

@@ -62,9 +62,11 @@ CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidg
     CreateStatusBar();
     CreateTrayIcon();
     CreateMenu();
+    // The GPS status page applies its button rule as it is built, so the
+    // connection must already be there.
+    SetFrameGpsConnection(&gpsConnection_);
     CreateSidePanel();
     SetFrame(this);
-    SetFrameGpsConnection(&gpsConnection_);
     SetPromptParent(this);
 
     // The map-sheet page loads its catalogue once the frame is up.

@@ -4,6 +4,7 @@
 #include "shell/PrivateMessage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -208,16 +209,101 @@ TEST(FixPass, AcceptsAnyLineEnd)
     EXPECT_EQ(d.Fixes().size(), 3u);
 }
 
-TEST(FixPass, ZeroByteEndsTheChunk)
+// Streams as real receivers send them, fed in reads of several sizes: the
+// result must not depend on where a read stops.
+TEST(FixPass, StreamCases)
+{
+    const std::string rmc = Line(kMunichRmc);
+    const std::string binaryFrame("\xB5\x62\x01\x07\x5C\x00\r\n\x24\xFF\x00\x0A\x8E", 14);
+    std::string withZeros = rmc;
+    withZeros.insert(40, 1, '\0');
+    withZeros.insert(7, 2, '\0');
+    const struct
+    {
+        const char* name;
+        std::string stream;
+        std::size_t fixes;
+    } cases[] = {
+        {"noise before the $", "x" + rmc + "\x13garbage" + rmc, 2},
+        {"binary frame before a sentence", binaryFrame + rmc + binaryFrame + rmc, 2},
+        {"head of a sentence cut by a new $", rmc.substr(0, 30) + rmc + rmc.substr(0, 50) + rmc, 2},
+        {"zero bytes are skipped", withZeros + std::string(3, '\0') + rmc, 2},
+        {"cut off without checksum",
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,23\r\n" + rmc, 1},
+        {"cut off inside the date, line noise after",
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,2303\x81\r\n", 0},
+        {"31 April", Line("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,310494,,"), 0},
+        {"29 February of a common year",
+         Line("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,290294,,"), 0},
+        {"month 0", Line("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230094,,"), 0},
+        {"month 13", Line("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,231394,,"), 0},
+        {"day 0", Line("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,000394,,"), 0},
+        {"hour 24", Line("GPRMC,243519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"), 0},
+        {"minute 60", Line("GPRMC,126019,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"), 0},
+        {"letters in the time", Line("GPRMC,12a519,A,4807.038,N,01131.000,E,,,230394,,"), 0},
+        {"latitude minutes 60", Line("GPRMC,123519,A,4860.038,N,01131.000,E,,,230394,,"), 0},
+        {"longitude minutes 61", Line("GPRMC,123519,A,4807.038,N,01161.000,E,,,230394,,"), 0},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t readSize : {std::size_t{1}, std::size_t{7}, c.stream.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
+            Decoder d;
+            for (std::size_t at = 0; at < c.stream.size(); at += readSize)
+                d.decoder.RunFixPass(std::string_view(c.stream).substr(at, readSize));
+            EXPECT_EQ(d.Fixes().size(), c.fixes);
+        }
+    }
+}
+
+TEST(FixPass, EveryFixSurvivesRandomBytesBetweenSentences)
+{
+    std::string stream;
+    unsigned state = 2024;
+    for (int second = 0; second < 40; ++second) {
+        char body[96];
+        std::snprintf(body, sizeof body,
+                      "GPRMC,1235%02d,A,4807.038,N,01131.000,E,022.4,084.4,230394,,", second);
+        stream += Line(body);
+        for (int i = 0; i < 300; ++i) {
+            state = state * 1103515245u + 12345u;
+            stream += static_cast<char>(state >> 16);
+        }
+    }
+    Decoder d;
+    for (std::size_t at = 0; at < stream.size(); at += 512)
+        d.decoder.RunFixPass(std::string_view(stream).substr(at, 512));
+    const std::vector<GPSFix> fixes = d.Fixes();
+    ASSERT_EQ(fixes.size(), 40u);
+    EXPECT_EQ(fixes.back().second, 39);
+}
+
+TEST(FixPass, GgaGivesAltitudeAndQualityToTheFixesAfterIt)
 {
     Decoder d;
-    const std::string rmc = Line(kMunichRmc);
-    // The read that held the zero is cut there: the sentence it interrupted is
-    // lost, the next read starts afresh.
-    d.decoder.RunFixPass(rmc + rmc.substr(0, 30) + std::string(1, '\0') + rmc);
-    d.decoder.RunFixPass(rmc.substr(30));
-    d.decoder.RunFixPass(rmc);
-    EXPECT_EQ(d.Fixes().size(), 2u);
+    d.decoder.RunFixPass(Line(kMunichRmc) +
+                         Line("GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,,") +
+                         Line("GPRMC,123520.200,A,4807.038,N,01131.000,E,,,230394,,"));
+    std::vector<GPSFix> fixes = d.Fixes();
+    ASSERT_EQ(fixes.size(), 2u);
+    EXPECT_EQ(fixes[0].quality, GPSFix::kNoQuality);
+    EXPECT_EQ(fixes[0].altitude, 0);
+    EXPECT_EQ(fixes[1].altitude, 545);
+    EXPECT_EQ(fixes[1].quality, 2);
+    EXPECT_EQ(fixes[1].satellitesUsed, 8);
+    EXPECT_DOUBLE_EQ(fixes[1].hdop, 0.9);
+    EXPECT_EQ(fixes[1].millisecond, 200);
+
+    // A GGA cut off before the unit of its altitude changes nothing; one
+    // without a fix says so.
+    d.decoder.RunFixPass("$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,5\r\n" +
+                         Line("GPRMC,123521,A,4807.038,N,01131.000,E,,,230394,,") +
+                         Line("GPGGA,123521,,,,,0,00,99.9,,,,,,") +
+                         Line("GPRMC,123522,A,4807.038,N,01131.000,E,,,230394,,"));
+    fixes = d.Fixes();
+    ASSERT_EQ(fixes.size(), 2u);
+    EXPECT_EQ(fixes[0].altitude, 545);
+    EXPECT_EQ(fixes[1].quality, 0);
+    EXPECT_EQ(fixes[1].altitude, 0);
 }
 
 TEST(FixPass, EndlessLineIsDroppedNotKept)
@@ -277,19 +363,52 @@ TEST(SatellitePass, EightSatellitesInTwoSentences)
     EXPECT_EQ(satellites[7].prn, 21);
 }
 
-TEST(SatellitePass, EmptyValuesAreUntrackedSatellitesAnEmptyPrnEndsTheSentence)
+TEST(SatellitePass, EmptyValuesAreUntrackedSatellitesBlocksWithoutNumberArePadding)
 {
     Decoder d;
     d.decoder.RunSatellitePass(Line("GPGSV,2,1,07,02,67,032,,05,41,298,41,07,,,,10,55,190,46") +
-                               Line("GPGSV,2,2,07,13,28,241,38,,07,328,30,16,33,072,40"));
+                               Line("GPGSV,2,2,07,13,28,241,38,,,,,16,33,072,40,,,,"));
     const std::vector<GPSSatellite> satellites = d.Satellites();
-    ASSERT_EQ(satellites.size(), 5u);
+    ASSERT_EQ(satellites.size(), 6u);
     EXPECT_EQ(satellites[0].snr, 0);
     EXPECT_EQ(satellites[1].prn, 5) << "the block after an empty SNR is read";
     EXPECT_EQ(satellites[2].prn, 7);
     EXPECT_EQ(satellites[2].elevation, 0);
     EXPECT_EQ(satellites[3].prn, 10);
     EXPECT_EQ(satellites[4].prn, 13);
+    EXPECT_EQ(satellites[5].prn, 16) << "the block after the padding is read";
+}
+
+TEST(SatellitePass, EveryBlockPresentIsReadButNotTheSignalId)
+{
+    const struct
+    {
+        const char* name;
+        std::string group;
+        std::vector<int> prns;
+    } cases[] = {
+        {"signal id after the last block",
+         Line("GPGSV,1,1,02,18,75,033,46,02,17,308,41,1"),
+         {18, 2}},
+        {"last part carrying more blocks than in view mod 4",
+         Line("GPGSV,2,1,05,02,17,308,41,18,75,033,45,22,40,120,38,25,10,090,30") +
+             Line("GPGSV,2,2,05,27,12,200,33,29,44,010,40"),
+         {2, 18, 22, 25, 27, 29}},
+        {"ten satellites in three parts",
+         Line("GPGSV,3,1,10,01,10,010,31,02,20,020,32,03,30,030,33,04,40,040,34") +
+             Line("GPGSV,3,2,10,05,50,050,35,06,60,060,36,07,70,070,37,08,80,080,38") +
+             Line("GPGSV,3,3,10,09,15,090,39,10,25,100,40,,,,,,,,"),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder d;
+        d.decoder.RunSatellitePass(c.group);
+        std::vector<int> prns;
+        for (const GPSSatellite& satellite : d.Satellites())
+            prns.push_back(satellite.prn);
+        EXPECT_EQ(prns, c.prns);
+    }
 }
 
 TEST(SatellitePass, EmptyHeaderReadsNothing)

@@ -2,6 +2,7 @@
 
 #include "engine/EngineHandle.h"
 #include "engine/testing/RecordingKeldaMap.h"
+#include "gps/registry/GpsDeviceRegistry.h"
 #include "shell/CommandIds.h"
 #include "shell/MainMenu.h"
 #include "shell/OrvixView.h"
@@ -9,8 +10,11 @@
 #include "widgets/testing/ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -36,6 +40,19 @@ protected:
     ScriptedPrompts prompts;
     RecordingKeldaMap engine;
     std::unique_ptr<CMainFrame> frame;
+};
+
+// A frame started with one registered receiver as the default.
+class MainFrameWithDeviceTest : public MainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        GpsDeviceRegistry registry(dir.path() + '/');
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Center")));
+        registry.Add(MakeGpsDevice(3, 9600, QStringLiteral("车载接收机")), true);
+        MainFrameTest::SetUp();
+    }
 };
 
 // Flattens the menu bar the way the table lists it.
@@ -171,4 +188,15 @@ TEST_F(MainFrameTest, PlaybackToolbarIsCreatedOnceAndKept)
     for (QAction* a : toolbar->actions())
         ids << QString::number(CommandTable::CommandOf(a));
     EXPECT_EQ(ids, QStringList({"32901", "108", "109", "32859"}));
+}
+
+TEST_F(MainFrameWithDeviceTest, ConnectIsUsableRightAfterStartUp)
+{
+    auto* connect = frame->findChild<QPushButton*>(QStringLiteral("connectButton"));
+    auto* devices = frame->findChild<QComboBox*>(QStringLiteral("deviceList"));
+    ASSERT_NE(connect, nullptr);
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->currentText(), QString("车载接收机"));
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_EQ(connect->text(), QString("连接"));
 }
