@@ -3,6 +3,8 @@
 #include "gps/NmeaSentence.h"
 #include "widgets/UserPrompts.h"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -92,7 +94,7 @@ bool GPSReceiver::HasKnownSentence() const
         const std::lock_guard<std::mutex> lock(textLock_);
         text = text_;
     }
-    return ContainsKnownSentence(text);
+    return ContainsKnownSentence(text, decoder_.MultiGnss());
 }
 
 bool GPSReceiver::StartThread(std::thread& thread, StopFlag& stop, void (GPSReceiver::*loop)())
@@ -135,14 +137,17 @@ void GPSReceiver::ReaderLoop()
 void GPSReceiver::ReadChunk()
 {
     std::string chunk;
-    if (port_.BytesWaiting() > 0) {
-        char buffer[kReadBufferSize];
-        const int count = port_.Read(buffer, kReadBufferSize - 1);
-        chunk.assign(buffer, static_cast<std::size_t>(count));
+    char buffer[kReadBufferSize];
+    while (chunk.size() < kMaxRoundBytes && port_.BytesWaiting() > 0) {
+        const int count = port_.Read(buffer, kReadBufferSize);
+        if (count <= 0)
+            break;
+        chunk.append(buffer, static_cast<std::size_t>(count));
     }
     const std::lock_guard<std::mutex> lock(textLock_);
-    // The watchdog looks at the text as far as its first zero byte.
-    text_.assign(chunk, 0, chunk.find('\0'));
+    // The watchdog, like the decoder, skips zero bytes.
+    text_.clear();
+    std::remove_copy(chunk.begin(), chunk.end(), std::back_inserter(text_), '\0');
     if (!chunk.empty()) {
         fixPending_.push_back(chunk);
         satellitePending_.push_back(std::move(chunk));

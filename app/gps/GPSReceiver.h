@@ -30,8 +30,10 @@ public:
     // Each thread sleeps one tick per iteration and works on every eleventh.
     static constexpr std::chrono::milliseconds kDefaultTick{100};
     static constexpr int kTicksPerRound = 11;
-    // One read takes at most this many bytes less one; the rest stay queued.
-    static constexpr int kReadBufferSize = 3000;
+    // Each round drains what is waiting, in reads of this size, up to the
+    // round's limit; a port that outpaces even that keeps the rest queued.
+    static constexpr int kReadBufferSize = 4096;
+    static constexpr std::size_t kMaxRoundBytes = 256 * 1024;
 
     GPSReceiver(PortMap ports, UserPrompts& prompts, std::chrono::milliseconds tick = kDefaultTick);
     ~GPSReceiver();
@@ -48,8 +50,12 @@ public:
     void Stop();
 
     bool IsPortOpen() const { return port_.IsOpen(); }
-    // True when the last chunk read contains a recognised sentence identifier.
+    // True when the last chunk read contains a recognised sentence identifier
+    // (of any satellite system talker with multi-GNSS on).
     bool HasKnownSentence() const;
+
+    // See NmeaDecoder::SetMultiGnss; set before Start.
+    void SetMultiGnss(bool on) { decoder_.SetMultiGnss(on); }
 
     void TakeFixes(std::vector<GPSFix>& list) { decoder_.TakeFixes(list); }
     bool TakeSatellites(std::vector<GPSSatellite>& list) { return decoder_.TakeSatellites(list); }

@@ -73,6 +73,7 @@ void GpsLink::ConnectSelectedDevice(int port, int baud)
         // A new link starts with a full allowance of silent ticks.
         const std::lock_guard<std::mutex> lock(watchdogLock_);
         missCount_ = 0;
+        heard_ = false;
     }
     host_.StartWatchdogTimer(kWatchdogIntervalMs);
 }
@@ -131,22 +132,28 @@ void GpsLink::OnWatchdogTimer()
         return;
     }
     bool silentTooLong = false;
+    bool neverHeard = false;
     {
         const bool alive = receiver_->HasKnownSentence();
         const std::lock_guard<std::mutex> lock(watchdogLock_);
+        heard_ = heard_ || alive;
         if (alive) {
             missCount_ = 0;
         } else if (missCount_ < kMaxMissedTicks) {
             ++missCount_;
+            neverHeard = !heard_ && missCount_ == kSilentNoticeTicks;
         } else {
             missCount_ = 0;
             silentTooLong = true;
         }
     }
+    CKeldaMap* engine = engine_();
+    if (neverHeard && engine)
+        engine->Speak(QStringLiteral("未收到GPS数据，请检查设备和波特率"), kPromptInterrupts);
     if (!silentTooLong)
         return;
     host_.KillWatchdogTimer();
     StopReceiver();
-    if (CKeldaMap* engine = engine_())
+    if (engine)
         engine->Speak(QStringLiteral("GPS已断开!"), kPromptInterrupts);
 }

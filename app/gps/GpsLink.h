@@ -44,6 +44,8 @@ public:
     static constexpr int kWatchdogIntervalMs = 3000;
     // Silent ticks tolerated; the next one drops the receiver (about 51 s).
     static constexpr int kMaxMissedTicks = 16;
+    // Silent ticks after which a link that never heard its receiver says so.
+    static constexpr int kSilentNoticeTicks = 3;
     // The last three arguments of every SetGpsFix: a serial NMEA source, the view
     // follows the vehicle, the fix may be recorded into the track.
     static constexpr int kFixSourceSerialNmea = 5;
@@ -93,6 +95,8 @@ private:
 
     mutable std::mutex watchdogLock_;
     int missCount_ = 0;
+    // The receiver sent a known sentence since the link was made.
+    bool heard_ = false;
 
     mutable std::mutex fixLock_;
     GPSFix currentFix_;

@@ -5,9 +5,11 @@
 #include "shell/PrivateMessage.h"
 #include "widgets/testing/ScriptedPrompts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -166,11 +168,10 @@ TEST_F(GPSReceiverTest, KnownSentenceReflectsTheLastRead)
     std::this_thread::sleep_for(kRound * 3);
     EXPECT_FALSE(receiver.HasKnownSentence()) << "other talkers do not count";
 
-    std::string cut = kGga;
-    cut.insert(3, 1, '\0'); // a zero byte ends what the watchdog looks at
-    ASSERT_TRUE(terminal.Write(cut));
-    std::this_thread::sleep_for(kRound * 3);
-    EXPECT_FALSE(receiver.HasKnownSentence());
+    std::string withZero = kGga;
+    withZero.insert(3, 1, '\0'); // skipped, as the decoder skips it
+    ASSERT_TRUE(terminal.Write(withZero));
+    EXPECT_TRUE(Eventually([&] { return receiver.HasKnownSentence(); }));
     EXPECT_EQ(notifications.Count(WM_GPS_FIX), 0);
 }
 
@@ -248,3 +249,50 @@ TEST_F(GPSReceiverTest, UnpluggedReceiverGoesQuiet)
 }
 
 } // namespace
+
+// A 10 Hz receiver sending 4 kB/s, with time running ten times faster (ticks of
+// 10 ms, the log written at 40 kB/s): the fixes stay within the two rounds of
+// reading and decoding plus 2 s of the log, and none is lost.
+TEST_F(GPSReceiverTest, KeepsUpWithATenHertzReceiver)
+{
+    constexpr int kScale = 10;
+    constexpr int kEpochs = 600; // one minute of the log
+    constexpr auto kEpochInterval = 100ms / kScale;
+    constexpr int kAllowedLagEpochs = 2 * GPSReceiver::kTicksPerRound + 20;
+
+    GPSReceiver receiver(ports, prompts, GPSReceiver::kDefaultTick / kScale);
+    ASSERT_TRUE(Start(receiver));
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] {
+        for (int epoch = 0; epoch < kEpochs; ++epoch) {
+            std::this_thread::sleep_until(start + epoch * kEpochInterval);
+            char time[32];
+            std::snprintf(time, sizeof time, "0000%02d.%d", epoch / 10, epoch % 10);
+            const std::string t(time);
+            terminal.Write(
+                Line("GPRMC," + t + ",A,3954.5233,N,11623.8499,E,021.6,089.7,050709,,,A") +
+                Line("GPGGA," + t + ",3954.5233,N,11623.8499,E,1,09,0.9,45.3,M,-8.6,M,,") +
+                Line("GPGSA,A,3,02,05,07,10,13,16,21,26,30,,,,1.6,0.9,1.3") + kGsv +
+                Line("GPGSV,2,2,05,13,28,241,38") + Line("GPVTG,089.7,T,,M,021.6,N,040.0,K,A"));
+        }
+    });
+
+    int decoded = 0;
+    int lastEpoch = -1;
+    int worstLag = 0;
+    std::vector<GPSFix> fixes;
+    const auto end = start + kEpochs * kEpochInterval + 2s;
+    while (decoded < kEpochs && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1ms);
+        receiver.TakeFixes(fixes);
+        decoded += static_cast<int>(fixes.size());
+        if (!fixes.empty())
+            lastEpoch = fixes.back().second * 10 + fixes.back().millisecond / 100;
+        const auto sent = (std::chrono::steady_clock::now() - start) / kEpochInterval;
+        if (sent < kEpochs)
+            worstLag = std::max(worstLag, static_cast<int>(sent) - lastEpoch);
+    }
+    writer.join();
+    EXPECT_EQ(decoded, kEpochs);
+    EXPECT_LE(worstLag, kAllowedLagEpochs) << "epochs of 0.1 s behind the log";
+}

@@ -100,7 +100,8 @@ TEST_F(GpsLinkTest, FixesReachTheEngineAndTheLatestBecomesCurrent)
     EXPECT_EQ(first.mid(5), (QVariantList{2009, 7, 5, 8, 3, 9, 5, 1, 1}));
     EXPECT_NEAR(second[0].toDouble(), 116.39763666666667, 1e-12);
     EXPECT_NEAR(second[1].toDouble(), 39.908721666666667, 1e-12);
-    EXPECT_EQ(second[2].toDouble(), 0.0);
+    EXPECT_EQ(first[2].toDouble(), 0.0) << "no GGA before the first fix";
+    EXPECT_EQ(second[2].toDouble(), 45.0) << "the altitude of the GGA before it";
     EXPECT_DOUBLE_EQ(second[3].toDouble(), 89.7);
     EXPECT_NEAR(second[4].toDouble(), 5.4 * 1.852, 1e-12);
     EXPECT_EQ(second.mid(5), (QVariantList{2009, 7, 5, 8, 3, 10, 5, 1, 1}));
@@ -141,22 +142,28 @@ TEST_F(GpsLinkTest, SatellitesReachTheSkyPlotOnce)
 
 TEST_F(GpsLinkTest, WatchdogDropsTheReceiverOnTheSeventeenthSilentTick)
 {
+    const QString noData = QStringLiteral("Speak(\"未收到GPS数据，请检查设备和波特率\", 1)");
     Connect();
-    for (int tick = 1; tick <= 16; ++tick)
+    for (int tick = 1; tick < GpsLink::kSilentNoticeTicks; ++tick)
+        link->OnWatchdogTimer();
+    EXPECT_TRUE(engine.Calls().empty());
+    link->OnWatchdogTimer();
+    EXPECT_EQ(engine.Trace(), QStringList{noData}) << "a port that never sent anything says so";
+    for (int tick = GpsLink::kSilentNoticeTicks + 1; tick <= 16; ++tick)
         link->OnWatchdogTimer();
     EXPECT_TRUE(link->IsConnected());
-    EXPECT_TRUE(engine.Calls().empty());
+    EXPECT_EQ(engine.Calls().size(), 1u) << "once";
     EXPECT_EQ(host.timerKills, 0);
 
     link->OnWatchdogTimer();
     EXPECT_FALSE(link->HasReceiver());
     EXPECT_EQ(host.timerKills, 1);
-    EXPECT_EQ(engine.Trace(), QStringList{QStringLiteral("Speak(\"GPS已断开!\", 1)")});
+    EXPECT_EQ(engine.Trace(), QStringList({noData, QStringLiteral("Speak(\"GPS已断开!\", 1)")}));
 
     // A tick that finds no receiver only stops the timer.
     link->OnWatchdogTimer();
     EXPECT_EQ(host.timerKills, 2);
-    EXPECT_EQ(engine.Calls().size(), 1u);
+    EXPECT_EQ(engine.Calls().size(), 2u);
 
     // Reconnecting starts a fresh count.
     Connect();
@@ -184,6 +191,13 @@ TEST_F(GpsLinkTest, GgaOnlyKeepsTheLinkButYieldsNoFix)
     EXPECT_TRUE(link->IsConnected());
     EXPECT_EQ(host.Posted(WM_GPS_FIX), 0);
     EXPECT_EQ(engine.CallCount("SetGpsFix"), 0);
+
+    // A receiver heard before that falls silent is left to the watchdog.
+    for (int tick = 0; tick < 2 * GpsLink::kSilentNoticeTicks; ++tick) {
+        std::this_thread::sleep_for(kRound * 2);
+        link->OnWatchdogTimer();
+    }
+    EXPECT_EQ(engine.CallCount("Speak"), 0);
 }
 
 TEST_F(GpsLinkTest, MessageOfAReceiverAlreadyGoneIsIgnored)

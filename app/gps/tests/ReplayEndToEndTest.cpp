@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -102,25 +103,22 @@ private:
     int output_ = -1;
 };
 
+// The fixes of the whole log decoded at once.
 std::vector<GPSFix> FixesOfLog(const std::string& path)
 {
+    std::ifstream log(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    NmeaDecoder decoder(nullptr);
+    decoder.RunFixPass(text + "\r\n");
     std::vector<GPSFix> fixes;
-    std::ifstream log(path);
-    std::string line;
-    while (std::getline(log, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (ClassifySentence(line) == SentenceKind::RMC)
-            if (const std::optional<GPSFix> fix = ParseFixSentence(line))
-                fixes.push_back(*fix);
-    }
+    decoder.TakeFixes(fixes);
     return fixes;
 }
 
 bool SameFix(const QVariantList& args, const GPSFix& fix)
 {
     return args.size() == 14 && args[0].toDouble() == fix.longitude &&
-           args[1].toDouble() == fix.latitude && args[2].toDouble() == 0.0 &&
+           args[1].toDouble() == fix.latitude && args[2].toDouble() == fix.altitude &&
            args[3].toDouble() == fix.course && args[4].toDouble() == fix.speed &&
            args.mid(5) == QVariantList{fix.year,   fix.month, fix.day, fix.hour, fix.minute,
                                        fix.second, 5,         1,       1};
