@@ -25,6 +25,22 @@ QString FormatDegreesMinutesSeconds(double degrees)
         .arg(seconds, 0, 'f', 2);
 }
 
+QString FormatFixQuality(const GPSFix& fix)
+{
+    constexpr int kNoFix = 0;
+    constexpr int kDifferential = 2;
+    if (fix.quality == GPSFix::kNoQuality)
+        return {};
+    if (fix.quality == kNoFix)
+        return QStringLiteral("无定位");
+    const QString kind =
+        fix.quality == kDifferential ? QStringLiteral("差分") : QStringLiteral("GPS定位");
+    return QStringLiteral("%1 · %2颗 · HDOP %3")
+        .arg(kind)
+        .arg(int{fix.satellitesUsed})
+        .arg(fix.hdop, 0, 'f', 1);
+}
+
 GpsFixText FormatGpsFix(const GPSFix& fix)
 {
     GpsFixText text;
@@ -40,5 +56,6 @@ GpsFixText FormatGpsFix(const GPSFix& fix)
                     .arg(int{fix.minute})
                     .arg(int{fix.second});
     text.speed = QStringLiteral("%1 公里/小时").arg(fix.speed, 0, 'f', 2);
+    text.quality = FormatFixQuality(fix);
     return text;
 }

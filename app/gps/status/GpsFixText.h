@@ -13,10 +13,14 @@ struct GpsFixText
     QString course;
     QString time;
     QString speed;
-    QString quality; // nothing reports a quality
+    QString quality; // from GGA; empty while the receiver sent none
 };
 
 GpsFixText FormatGpsFix(const GPSFix& fix);
+
+// "GPS定位 · 8颗 · HDOP 0.9", "差分 · …" for a differential fix, "无定位" without
+// a fix, empty when the receiver reported no quality.
+QString FormatFixQuality(const GPSFix& fix);
 
 // "%d 度 %d 分 %.2lf 秒". The angle is rounded to hundredths of a second before
 // it is split, so the seconds never read 60.00; every part of a negative angle

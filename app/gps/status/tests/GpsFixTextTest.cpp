@@ -47,7 +47,26 @@ TEST(GpsFixTextTest, TheOtherRowsFollowTheirFormats)
     EXPECT_EQ(text.altitude, QStringLiteral("0米"));
     EXPECT_EQ(text.latitude, QStringLiteral("39 度 54 分 30.00 秒"));
     EXPECT_EQ(text.longitude, QStringLiteral("116 度 24 分 0.00 秒"));
-    EXPECT_TRUE(text.quality.isEmpty());
+    EXPECT_TRUE(text.quality.isEmpty()) << "no GGA heard";
+}
+
+TEST(GpsFixTextTest, AltitudeAndQualityFromGga)
+{
+    GPSFix fix;
+    fix.altitude = 44;
+    fix.satellitesUsed = 8;
+    fix.hdop = 0.94;
+    const struct
+    {
+        int quality;
+        const char* text;
+    } cases[] = {{1, "GPS定位 · 8颗 · HDOP 0.9"}, {2, "差分 · 8颗 · HDOP 0.9"}, {0, "无定位"}};
+    for (const auto& c : cases) {
+        fix.quality = static_cast<std::int8_t>(c.quality);
+        const GpsFixText text = FormatGpsFix(fix);
+        EXPECT_EQ(text.altitude, QStringLiteral("44米"));
+        EXPECT_EQ(text.quality, QString::fromUtf8(c.text));
+    }
 }
 
 } // namespace
