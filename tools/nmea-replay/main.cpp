@@ -1,11 +1,11 @@
 // nmea-replay: plays an NMEA log into a new pseudo-terminal at the pace of a
 // serial line, so that the program reads it as it would read a receiver.
 //
-// The log is cut into epochs, one per fix: each starts at a sentence with the
-// same identifier as the log's first sentence. Epochs follow each other at the
-// update rate, and the bytes of an epoch at the baud rate (ten bits a byte, as
-// on an 8N1 line). Like a real receiver, the tool keeps sending whether or not
-// anyone reads; a line that finds the terminal full is dropped.
+// The log is cut into epochs, one per fix: a new epoch starts where the time
+// field of an RMC or GGA sentence (of any talker) changes. Epochs follow each
+// other at the update rate, and the bytes of an epoch at the baud rate (ten bits
+// a byte, as on an 8N1 line). Like a real receiver, the tool keeps sending
+// whether or not anyone reads; a line that finds the terminal full is dropped.
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "  --loop       start again at the end of the log, until interrupted\n"
     "  --wait       wait for a reader to open the terminal before the first epoch\n"
     "  --link PATH  also make PATH a symbolic link to the terminal\n"
-    "Without --loop the tool ends when the reader closes the terminal after the log.\n";
+    "Without --loop the tool ends when the reader closes the terminal.\n";
 
 struct Options
 {
@@ -91,9 +91,17 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return !options.log.empty();
 }
 
-std::string Identifier(const std::string& line)
+// The time field of an RMC or GGA sentence ("$ttRMC,hhmmss.ss,..."); empty
+// for other lines.
+std::string EpochTime(const std::string& line)
 {
-    return line.substr(0, line.find(','));
+    const std::size_t comma = line.find(',');
+    if (comma != 6 || line[0] != '$')
+        return {};
+    const std::string formatter = line.substr(3, 3);
+    if (formatter != "RMC" && formatter != "GGA")
+        return {};
+    return line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
 }
 
 // The log's lines, each ending in CR LF whatever the file used, cut into epochs.
@@ -101,17 +109,23 @@ std::vector<Epoch> ReadEpochs(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::vector<Epoch> epochs;
-    std::string first;
+    std::string epochTime;
     std::string line;
     while (std::getline(file, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.pop_back();
         if (line.empty())
             continue;
-        if (first.empty())
-            first = Identifier(line);
-        if (epochs.empty() || Identifier(line) == first)
+        const std::string time = EpochTime(line);
+        if (epochs.empty()) {
             epochs.emplace_back();
+            epochTime = time;
+        } else if (!time.empty() && time != epochTime) {
+            // Lines before a log's first time belong to its first epoch.
+            if (!epochTime.empty())
+                epochs.emplace_back();
+            epochTime = time;
+        }
         epochs.back().push_back(line + "\r\n");
     }
     return epochs;
@@ -138,7 +152,7 @@ void WaitForReader(int master, bool present)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-// False when the line found no room at all and was dropped.
+// False when the line, or its rest, found no room and was dropped.
 bool WriteLine(int master, const std::string& line)
 {
     std::size_t written = 0;
@@ -149,9 +163,12 @@ bool WriteLine(int master, const std::string& line)
         } else if (count < 0 && errno == EINTR) {
             continue;
         } else if (count < 0 && errno == EAGAIN && written > 0) {
-            // Finish a line once begun, so the reader never sees half of one.
+            // Finish a line once begun, so the reader never sees half of one,
+            // unless the reader stopped reading or went away.
             pollfd entry{master, POLLOUT, 0};
-            ::poll(&entry, 1, 100);
+            if (::poll(&entry, 1, 100) <= 0 || (entry.revents & POLLOUT) == 0 ||
+                (entry.revents & POLLHUP) != 0)
+                return false;
         } else {
             return false;
         }
@@ -223,12 +240,18 @@ void Play(int master, const std::vector<Epoch>& epochs, const Options& options)
         std::chrono::duration<double>(1.0 / options.rate));
     const double secondsPerByte = 10.0 / static_cast<double>(options.baud);
     Clock::time_point epochStart = Clock::now();
+    bool readerSeen = false;
     do {
         for (const Epoch& epoch : epochs) {
             std::size_t bytes = 0;
             for (const std::string& line : epoch) {
                 if (g_stop)
                     return;
+                // Played once, the log is for the reader that opened it.
+                const bool readerPresent = ReaderPresent(master);
+                if (!options.loop && readerSeen && !readerPresent)
+                    return;
+                readerSeen = readerSeen || readerPresent;
                 WriteLine(master, line);
                 bytes += line.size();
                 SleepUntil(epochStart + std::chrono::duration_cast<Clock::duration>(
