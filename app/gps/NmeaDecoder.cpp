@@ -276,13 +276,32 @@ void NmeaDecoder::RunPass(NmeaLineSplitter& splitter, std::string_view chunk, De
     });
 }
 
+void NmeaDecoder::DecodeFixPassSentence(SentenceKind kind, std::string_view sentence)
+{
+    if (kind == SentenceKind::RMC)
+        DecodeFixSentence(sentence);
+    else if (kind == SentenceKind::GGA)
+        DecodeQualitySentence(sentence);
+}
+
 void NmeaDecoder::RunFixPass(std::string_view chunk)
 {
     RunPass(fixSplitter_, chunk, [this](SentenceKind kind, std::string_view sentence) {
-        if (kind == SentenceKind::RMC)
-            DecodeFixSentence(sentence);
-        else if (kind == SentenceKind::GGA)
-            DecodeQualitySentence(sentence);
+        DecodeFixPassSentence(kind, sentence);
+    });
+}
+
+void NmeaDecoder::RunStreamPass(std::string_view chunk)
+{
+    RunPass(streamSplitter_, chunk, [this](SentenceKind kind, std::string_view sentence) {
+        if (kind != SentenceKind::GSV) {
+            DecodeFixPassSentence(kind, sentence);
+            return;
+        }
+        groupCompleted_ = false;
+        DecodeSatelliteSentence(sentence);
+        if (groupCompleted_ && notify_)
+            notify_(WM_GPS_SATELLITES);
     });
 }
 
@@ -441,6 +460,7 @@ void NmeaDecoder::Reset()
         fixes_.clear();
     }
     fixSplitter_.DropPartial();
+    streamSplitter_.DropPartial();
     satelliteSplitter_.DropPartial();
     quality_.reset();
     bestTalkerRank_ = kWorstTalkerRank;

@@ -69,6 +69,10 @@ public:
     // One chunk read from the port.
     void RunFixPass(std::string_view chunk);
     void RunSatellitePass(std::string_view chunk);
+    // Both passes at once, for a reader that wants the results in stream
+    // order: notifies after each fix and after each completed group. Keeps its
+    // own unfinished sentence; not to be mixed with the two passes above.
+    void RunStreamPass(std::string_view chunk);
 
     // Appends the fix of an RMC sentence and notifies; false when dropped.
     bool DecodeFixSentence(std::string_view sentence);
@@ -105,6 +109,7 @@ private:
     // better talker was heard.
     bool PreferredTalker(NmeaTalker talker);
     void PublishGroup();
+    void DecodeFixPassSentence(SentenceKind kind, std::string_view sentence);
 
     Notify notify_;
     std::atomic<bool> multiGnss_{false};
@@ -122,6 +127,7 @@ private:
     static constexpr int kWorstTalkerRank = 2;
     int bestTalkerRank_ = kWorstTalkerRank;
     std::optional<std::uint64_t> lastFixTime_;
+    NmeaLineSplitter streamSplitter_;
     // Owned by the satellite pass.
     NmeaLineSplitter satelliteSplitter_;
     std::vector<GPSSatellite> group_;

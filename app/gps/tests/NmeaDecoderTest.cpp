@@ -465,6 +465,61 @@ TEST(SatellitePass, WrongChecksumDropsTheSentence)
     EXPECT_TRUE(d.messages.empty());
 }
 
+// A modern receiver: combined fixes (GN), and GSV groups of GPS, BeiDou and
+// GLONASS with NMEA 4.10 signal ids. The first epoch also carries a GPS-only RMC
+// of the same time.
+std::string ModernReceiverEpoch(const std::string& time, bool withGpsRmc)
+{
+    const std::string position = "3954.5233,N,11623.8499,E";
+    std::string epoch;
+    if (withGpsRmc)
+        epoch += Line("GPRMC," + time + ",A," + position + ",010.8,089.7,050709,,,A");
+    return epoch + Line("GNRMC," + time + ",A," + position + ",010.8,089.7,050709,,,A,V") +
+           Line("GNGGA," + time + "," + position + ",1,14,0.7,44.2,M,-8.6,M,,") +
+           Line("GPGSV,1,1,02,02,67,032,44,05,41,298,41,1") +
+           Line("BDGSV,2,1,05,01,45,123,40,03,52,200,41,06,30,080,35,08,62,310,43,1") +
+           Line("BDGSV,2,2,05,13,20,040,30,1") + Line("GLGSV,1,1,01,65,33,100,38,1");
+}
+
+TEST(MultiGnss, OffReadsOnlyTheGpsTalker)
+{
+    Decoder d;
+    d.decoder.RunFixPass(ModernReceiverEpoch("020058.20", true) +
+                         ModernReceiverEpoch("020058.40", false));
+    d.decoder.RunSatellitePass(ModernReceiverEpoch("020058.20", true));
+    const std::vector<GPSFix> fixes = d.Fixes();
+    ASSERT_EQ(fixes.size(), 1u);
+    EXPECT_EQ(fixes[0].talker, kGpsTalker);
+    EXPECT_EQ(d.Satellites().size(), 2u);
+}
+
+TEST(MultiGnss, OnGivesOneFixPerTimePreferringGnAndEverySystemsSatellites)
+{
+    Decoder d;
+    d.decoder.SetMultiGnss(true);
+    const std::string stream =
+        ModernReceiverEpoch("020058.20", true) + ModernReceiverEpoch("020058.40", false) +
+        Line("GPRMC,020058.60,A,3954.5233,N,11623.8499,E,,,050709,,,A") +
+        ModernReceiverEpoch("020058.60", false) + ModernReceiverEpoch("020058.60", false);
+    d.decoder.RunFixPass(stream);
+    const std::vector<GPSFix> fixes = d.Fixes();
+    ASSERT_EQ(fixes.size(), 3u) << "one fix per time";
+    EXPECT_EQ(fixes[0].millisecond, 200);
+    EXPECT_EQ(fixes[1].talker, (NmeaTalker{'G', 'N'}));
+    EXPECT_EQ(fixes[1].altitude, 44);
+    EXPECT_EQ(fixes[2].talker, (NmeaTalker{'G', 'N'})) << "GPS alone is ignored once GN is heard";
+    EXPECT_EQ(fixes[2].millisecond, 600);
+
+    d.decoder.RunSatellitePass(stream);
+    const std::vector<GPSSatellite> satellites = d.Satellites();
+    std::vector<std::string> systems;
+    for (const GPSSatellite& satellite : satellites)
+        systems.push_back(std::string(satellite.system.begin(), satellite.system.end()) +
+                          std::to_string(satellite.prn));
+    EXPECT_EQ(systems,
+              (std::vector<std::string>{"GP2", "GP5", "BD1", "BD3", "BD6", "BD8", "BD13", "GL65"}));
+}
+
 // Text no receiver would send must neither crash nor hang the passes.
 TEST(Passes, SurviveArbitraryBytes)
 {
