@@ -15,6 +15,9 @@ struct GPSDevice
     std::int32_t port = 0; // serial port n, opened as "COMn:"
     std::int32_t baud = 0;
     QByteArray name; // GBK, without the terminating zero, at most kMaxNameBytes
+    // Kept beside the registry file, not in it: read the talkers of every
+    // satellite system, not only GPS.
+    bool multiGnss = false;
 };
 
 // A new record as the wizard builds it: id 0 and the name in GBK, cut to

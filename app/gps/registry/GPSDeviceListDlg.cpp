@@ -2,9 +2,11 @@
 
 #include "gps/registry/DevicePictures.h"
 #include "widgets/FadeOut.h"
-#include "widgets/UserPrompts.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +18,30 @@ namespace {
 constexpr int kPositionRole = Qt::UserRole;
 
 } // namespace
+
+CGPSDevicePropertiesDlg::CGPSDevicePropertiesDlg(const GPSDevice& device, QWidget* parent)
+    : QDialog(parent), multiGnss_(NewMultiGnssBox(device.multiGnss, this))
+{
+    setWindowTitle(QStringLiteral("设备属性"));
+    auto* info = new QLabel(QStringLiteral("设备名:%1\n串口端口:COM%2:\n波 特 率:%3")
+                                .arg(DeviceName(device))
+                                .arg(device.port)
+                                .arg(device.baud),
+                            this);
+    info->setObjectName(QStringLiteral("propertiesText"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(info);
+    layout->addWidget(multiGnss_);
+    layout->addWidget(buttons);
+}
+
+bool CGPSDevicePropertiesDlg::MultiGnss() const
+{
+    return multiGnss_->isChecked();
+}
 
 CGPSDeviceListDlg::CGPSDeviceListDlg(QString programFolder, QWidget* parent)
     : QDialog(parent), programFolder_(std::move(programFolder)), registry_(programFolder_),
@@ -108,7 +134,9 @@ void CGPSDeviceListDlg::AddDevice()
     for (const GPSDevice& device : registry_.Devices())
         ports.push_back(device.port);
     if (const std::optional<GpsWizardResult> result = wizard_(programFolder_, ports, this)) {
-        registry_.Add(MakeGpsDevice(result->port, result->baud, result->name), result->makeDefault);
+        GPSDevice device = MakeGpsDevice(result->port, result->baud, result->name);
+        device.multiGnss = result->multiGnss;
+        registry_.Add(device, result->makeDefault);
         RebuildList();
     }
     UpdateButtons();
@@ -129,11 +157,10 @@ void CGPSDeviceListDlg::ShowSelectedProperties()
     const int position = SelectedPosition();
     if (position < 0)
         return;
-    const GPSDevice& device = registry_.Devices()[static_cast<std::size_t>(position)];
-    Prompts().Message(QStringLiteral("设备名:%1\n串口端口:COM%2:\n波 特 率:%3")
-                          .arg(DeviceName(device))
-                          .arg(device.port)
-                          .arg(device.baud));
+    CGPSDevicePropertiesDlg properties(registry_.Devices()[static_cast<std::size_t>(position)],
+                                       this);
+    if (properties_(properties) == QDialog::Accepted)
+        registry_.SetMultiGnss(position, properties.MultiGnss());
 }
 
 void CGPSDeviceListDlg::accept()

@@ -8,6 +8,7 @@
 #include "widgets/UserPrompts.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -245,7 +246,7 @@ void CGPSWizardPortDlg::reject()
 
 CGPSWizardNameDlg::CGPSWizardNameDlg(QWidget* parent)
     : CGPSWizardPage(QStringLiteral("完成"), parent), nameEdit_(new QLineEdit(this)),
-      yes_(new QRadioButton(QStringLiteral("是"), this))
+      yes_(new QRadioButton(QStringLiteral("是"), this)), multiGnss_(NewMultiGnssBox(false, this))
 {
     nameEdit_->setObjectName(QStringLiteral("nameEdit"));
     yes_->setObjectName(QStringLiteral("yesButton"));
@@ -272,7 +273,17 @@ CGPSWizardNameDlg::CGPSWizardNameDlg(QWidget* parent)
     Content()->addSpacing(10);
     Content()->addWidget(Text(QStringLiteral("是否将该GPS接收机设置为\n系统默认接收机"), this));
     Content()->addLayout(choiceRow);
+    Content()->addSpacing(10);
+    Content()->addWidget(multiGnss_);
     Content()->addStretch(1);
+}
+
+QCheckBox* NewMultiGnssBox(bool on, QWidget* parent)
+{
+    auto* box = new QCheckBox(QStringLiteral("接收北斗/多系统卫星"), parent);
+    box->setObjectName(QStringLiteral("multiGnssBox"));
+    box->setChecked(on);
+    return box;
 }
 
 QString CGPSWizardNameDlg::Name() const
@@ -283,6 +294,11 @@ QString CGPSWizardNameDlg::Name() const
 bool CGPSWizardNameDlg::MakeDefault() const
 {
     return yes_->isChecked();
+}
+
+bool CGPSWizardNameDlg::MultiGnss() const
+{
+    return multiGnss_->isChecked();
 }
 
 // ---- the wizard
@@ -320,5 +336,6 @@ std::optional<GpsWizardResult> RunGpsDeviceWizard(const QString& programFolder,
         return std::nullopt;
     result.name = name.Name();
     result.makeDefault = name.MakeDefault();
+    result.multiGnss = name.MultiGnss();
     return result;
 }

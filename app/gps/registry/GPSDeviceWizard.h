@@ -11,6 +11,7 @@
 
 class GpsPortSearchTask;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,7 @@ struct GpsWizardResult
     int baud = 4800;
     QString name;
     bool makeDefault = false;
+    bool multiGnss = false;
 };
 
 // One page of the wizard: its picture on the left, its content beside it and
@@ -97,7 +99,8 @@ private:
     bool closing_ = false;
 };
 
-// Page 3: the name, and whether the device becomes the default.
+// Page 3: the name, whether the device becomes the default, and whether it
+// reads the satellite systems beyond GPS.
 class CGPSWizardNameDlg : public CGPSWizardPage
 {
     Q_OBJECT
@@ -106,11 +109,16 @@ public:
 
     QString Name() const;
     bool MakeDefault() const;
+    bool MultiGnss() const;
 
 private:
     QLineEdit* nameEdit_;
     QRadioButton* yes_;
+    QCheckBox* multiGnss_;
 };
+
+// The switch "接收北斗/多系统卫星", off unless `on`.
+QCheckBox* NewMultiGnssBox(bool on, QWidget* parent);
 
 // Shows a page modally; tests answer instead.
 using WizardPageRunner = std::function<int(QDialog& page)>;

@@ -53,6 +53,36 @@ QString GpsDeviceRegistry::FilePath() const
     return programFolder_ + QLatin1String(kFileName);
 }
 
+QString GpsDeviceRegistry::MultiGnssFilePath() const
+{
+    return programFolder_ + QLatin1String(kMultiGnssFileName);
+}
+
+void GpsDeviceRegistry::LoadMultiGnss()
+{
+    QFile file(MultiGnssFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (GPSDevice& device : devices_) {
+        const QByteArray line = file.readLine(16).trimmed();
+        if (line.isEmpty() && file.atEnd())
+            break;
+        device.multiGnss = line == "1";
+    }
+}
+
+bool GpsDeviceRegistry::SaveMultiGnss() const
+{
+    const bool anyOn = std::any_of(devices_.begin(), devices_.end(),
+                                   [](const GPSDevice& device) { return device.multiGnss; });
+    if (!anyOn)
+        return QFile::remove(MultiGnssFilePath()) || !QFile::exists(MultiGnssFilePath());
+    QByteArray lines;
+    for (const GPSDevice& device : devices_)
+        lines += device.multiGnss ? "1\n" : "0\n";
+    return WriteFileAtomically(MultiGnssFilePath(), lines);
+}
+
 void GpsDeviceRegistry::Load(MissingFile missing)
 {
     devices_.clear();
@@ -66,6 +96,7 @@ void GpsDeviceRegistry::Load(MissingFile missing)
         file.read(kHeaderSize + static_cast<qint64>(kMaxDevices) * kRecordSize);
     int defaultIndex = defaultIndex_;
     devices_ = Parse(contents, defaultIndex);
+    LoadMultiGnss();
     if (contents.size() >= kHeaderSize)
         defaultIndex_ = defaultIndex;
     else if (missing == MissingFile::ResetDefault)
@@ -110,9 +141,18 @@ QByteArray GpsDeviceRegistry::Serialize(const std::vector<GPSDevice>& devices, i
 
 bool GpsDeviceRegistry::Save() const
 {
+    const bool sideFileSaved = SaveMultiGnss();
     if (devices_.empty())
-        return QFile::remove(FilePath()) || !QFile::exists(FilePath());
-    return WriteFileAtomically(FilePath(), Serialize(devices_, defaultIndex_));
+        return (QFile::remove(FilePath()) || !QFile::exists(FilePath())) && sideFileSaved;
+    return WriteFileAtomically(FilePath(), Serialize(devices_, defaultIndex_)) && sideFileSaved;
+}
+
+void GpsDeviceRegistry::SetMultiGnss(int position, bool on)
+{
+    if (position < 0 || position >= static_cast<int>(devices_.size()))
+        return;
+    devices_[static_cast<std::size_t>(position)].multiGnss = on;
+    Save();
 }
 
 void GpsDeviceRegistry::Add(const GPSDevice& device, bool makeDefault)

@@ -12,10 +12,15 @@
 //     0   int32  count
 //     4   int32  default index, 0-based
 //     8   count records of 1036 bytes: id, port, baud (int32 each), name (1024 bytes)
+//
+// The multi-GNSS switch of each device is kept in the side file
+// "Center/gps-multignss.txt", one line "0" or "1" per device in registry order,
+// so that gps.dvc keeps its layout; a missing file or line reads as off.
 class GpsDeviceRegistry
 {
 public:
     static constexpr const char* kFileName = "Center/gps.dvc";
+    static constexpr const char* kMultiGnssFileName = "Center/gps-multignss.txt";
     static constexpr int kHeaderSize = 8;
     static constexpr int kRecordSize = 12 + GPSDevice::kNameFieldSize;
     // More records than anyone registers; a larger count is a damaged file.
@@ -41,6 +46,8 @@ public:
 
     // Appends and saves; with `makeDefault` the new record becomes the default.
     void Add(const GPSDevice& device, bool makeDefault);
+    // Switches multi-GNSS for the record at `position` and saves.
+    void SetMultiGnss(int position, bool on);
     // Removes the record at `position` and saves; nothing happens for a
     // position outside the list. A default at or after it moves back by one,
     // never below 0.
@@ -51,6 +58,7 @@ public:
     int DefaultIndex() const { return defaultIndex_; }
     bool HasValidDefault() const;
     QString FilePath() const;
+    QString MultiGnssFilePath() const;
 
     // The file format alone, for the file's readers and tests.
     static std::vector<GPSDevice> Parse(const QByteArray& file, int& defaultIndex);
@@ -58,6 +66,9 @@ public:
     static int DefaultIndexAfterRemoval(int removed, int defaultIndex);
 
 private:
+    void LoadMultiGnss();
+    bool SaveMultiGnss() const;
+
     QString programFolder_;
     std::vector<GPSDevice> devices_;
     int defaultIndex_ = 0;

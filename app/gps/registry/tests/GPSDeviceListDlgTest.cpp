@@ -2,6 +2,8 @@
 
 #include "widgets/testing/ScriptedPrompts.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,9 +65,19 @@ TEST_F(GPSDeviceListDlgTest, ListsTheAddItemThenTheDevices)
     Select(dialog, 2);
     EXPECT_TRUE(DeviceButtonsEnabled(dialog));
 
-    dialog.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
-    ASSERT_EQ(prompts.messages.size(), 1);
-    EXPECT_TRUE(prompts.messages.front().contains(QStringLiteral("COM2:")));
+    // The properties switch multi-GNSS for the selected device; cancel keeps it.
+    for (const int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        QString shown;
+        dialog.SetPropertiesRunner([&](QDialog& page) {
+            shown = page.findChild<QLabel*>(QStringLiteral("propertiesText"))->text();
+            page.findChild<QCheckBox*>(QStringLiteral("multiGnssBox"))->setChecked(true);
+            return answer;
+        });
+        dialog.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
+        EXPECT_TRUE(shown.contains(QStringLiteral("COM2:")));
+        EXPECT_EQ(dialog.Registry().Devices()[1].multiGnss, answer == QDialog::Accepted);
+    }
+    EXPECT_FALSE(dialog.Registry().Devices()[0].multiGnss);
 }
 
 TEST_F(GPSDeviceListDlgTest, TheButtonRuleNeedsASelectedDevice)

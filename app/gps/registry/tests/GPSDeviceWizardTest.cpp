@@ -4,6 +4,7 @@
 #include "gps/PortMap.h"
 #include "widgets/testing/ScriptedPrompts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +79,9 @@ TEST(GPSDeviceWizardTest, PagesShowTheirTextsAndDefaults)
     EXPECT_EQ(Caption(name, "nextButton"), QStringLiteral("完成"));
     EXPECT_TRUE(name.findChild<QRadioButton*>(QStringLiteral("noButton"))->isChecked());
     EXPECT_FALSE(name.MakeDefault());
+    EXPECT_EQ(name.findChild<QCheckBox*>(QStringLiteral("multiGnssBox"))->text(),
+              QStringLiteral("接收北斗/多系统卫星"));
+    EXPECT_FALSE(name.MultiGnss()) << "off by default";
 }
 
 TEST(GPSDeviceWizardTest, FinishingUntouchedGivesPort1At4800AndNoDefault)
@@ -104,12 +108,14 @@ TEST(GPSDeviceWizardTest, TheAnswersOfTheLastPageAreTaken)
                 name->findChild<QLineEdit*>(QStringLiteral("nameEdit"))
                     ->setText(QStringLiteral("车载"));
                 name->findChild<QRadioButton*>(QStringLiteral("yesButton"))->setChecked(true);
+                name->findChild<QCheckBox*>(QStringLiteral("multiGnssBox"))->setChecked(true);
             }
             return int(QDialog::Accepted);
         });
     ASSERT_TRUE(result);
     EXPECT_EQ(result->name, QStringLiteral("车载"));
     EXPECT_TRUE(result->makeDefault);
+    EXPECT_TRUE(result->multiGnss);
 }
 
 TEST(GPSDeviceWizardTest, CancelOnAnyPageEndsTheWizard)

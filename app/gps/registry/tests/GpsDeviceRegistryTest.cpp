@@ -256,3 +256,36 @@ TEST_F(GpsDeviceRegistryTest, AFileThatCannotBeWrittenKeepsTheChangeInMemory)
 }
 
 } // namespace
+
+TEST_F(GpsDeviceRegistryTest, MultiGnssLivesInASideFileThatFollowsTheDevices)
+{
+    Registry registry = ThreeDevices(0);
+    const QByteArray before = ReadFile();
+    registry.SetMultiGnss(1, true);
+    EXPECT_EQ(ReadFile(), before) << "gps.dvc keeps its bytes";
+
+    Registry reloaded(Folder());
+    reloaded.Load(Registry::MissingFile::ResetDefault);
+    ASSERT_EQ(reloaded.Devices().size(), 3u);
+    EXPECT_FALSE(reloaded.Devices()[0].multiGnss);
+    EXPECT_TRUE(reloaded.Devices()[1].multiGnss);
+
+    reloaded.Remove(0);
+    Registry afterRemoval(Folder());
+    afterRemoval.Load(Registry::MissingFile::ResetDefault);
+    ASSERT_EQ(afterRemoval.Devices().size(), 2u);
+    EXPECT_TRUE(afterRemoval.Devices()[0].multiGnss) << "D2 keeps its switch";
+    EXPECT_FALSE(afterRemoval.Devices()[1].multiGnss);
+
+    afterRemoval.SetMultiGnss(0, false);
+    EXPECT_FALSE(QFile::exists(afterRemoval.MultiGnssFilePath())) << "all off: no side file";
+
+    // A damaged side file reads as off where it makes no sense.
+    QFile side(afterRemoval.MultiGnssFilePath());
+    ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+    side.write("x\n1");
+    side.close();
+    afterRemoval.Load(Registry::MissingFile::ResetDefault);
+    EXPECT_FALSE(afterRemoval.Devices()[0].multiGnss);
+    EXPECT_TRUE(afterRemoval.Devices()[1].multiGnss);
+}
