@@ -40,7 +40,7 @@ std::vector<GPSSatellite> GpsLink::Satellites() const
     return satellites_;
 }
 
-void GpsLink::ConnectSelectedDevice(int port, int baud)
+void GpsLink::ConnectSelectedDevice(int port, int baud, bool multiGnss)
 {
     CKeldaMap* engine = engine_();
     if (IsConnected()) {
@@ -56,6 +56,7 @@ void GpsLink::ConnectSelectedDevice(int port, int baud)
     if (!receiver_)
         receiver_ =
             std::make_unique<GPSReceiver>(PortMap::Load(programFolder_), prompts_, receiverTick_);
+    receiver_->SetMultiGnss(multiGnss);
     const std::string portName = "COM" + std::to_string(port) + ":";
     GpsLinkHost& host = host_;
     const bool started =

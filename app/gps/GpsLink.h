@@ -69,10 +69,10 @@ public:
     GPSFix CurrentFix() const;
     std::vector<GPSSatellite> Satellites() const;
 
-    // The status page's button, with the selected device's port number and baud
-    // rate: disconnects when connected (and switches all navigation off),
-    // connects otherwise.
-    void ConnectSelectedDevice(int port, int baud);
+    // The status page's button, with the selected device's port number, baud
+    // rate and multi-GNSS switch: disconnects when connected (and switches all
+    // navigation off), connects otherwise.
+    void ConnectSelectedDevice(int port, int baud, bool multiGnss = false);
     // Stops and destroys the receiver without a word (the frame closes).
     void StopReceiver();
 

@@ -21,9 +21,9 @@ bool GpsLinkConnection::IsConnected() const
     return link_.IsConnected();
 }
 
-void GpsLinkConnection::ConnectSelectedDevice(int port, int baud)
+void GpsLinkConnection::ConnectSelectedDevice(int port, int baud, bool multiGnss)
 {
-    link_.ConnectSelectedDevice(port, baud);
+    link_.ConnectSelectedDevice(port, baud, multiGnss);
 }
 
 GPSFix GpsLinkConnection::CurrentFix() const

@@ -15,8 +15,9 @@ public:
 
     // Connected to the GPS receiver: a receiver exists and its port is open.
     virtual bool IsConnected() const = 0;
-    // Disconnects when connected, connects to "COM<port>:" at `baud` otherwise.
-    virtual void ConnectSelectedDevice(int port, int baud) = 0;
+    // Disconnects when connected, connects to "COM<port>:" at `baud` otherwise,
+    // reading every satellite system with `multiGnss`.
+    virtual void ConnectSelectedDevice(int port, int baud, bool multiGnss) = 0;
     // Copies taken under the frame's fix lock and satellite lock.
     virtual GPSFix CurrentFix() const = 0;
     virtual std::vector<GPSSatellite> Satellites() const = 0;
@@ -33,7 +34,7 @@ public:
     explicit GpsLinkConnection(GpsLink& link) : link_(link) {}
 
     bool IsConnected() const override;
-    void ConnectSelectedDevice(int port, int baud) override;
+    void ConnectSelectedDevice(int port, int baud, bool multiGnss) override;
     GPSFix CurrentFix() const override;
     std::vector<GPSSatellite> Satellites() const override;
 

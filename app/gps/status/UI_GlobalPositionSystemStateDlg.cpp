@@ -143,7 +143,7 @@ void CUI_GlobalPositionSystemStateDlg::OnConnect()
     if (frame != nullptr && deviceList_->currentIndex() >= 0 &&
         position < static_cast<int>(registry_.Devices().size())) {
         const GPSDevice& device = registry_.Devices()[static_cast<std::size_t>(position)];
-        frame->ConnectSelectedDevice(device.port, device.baud);
+        frame->ConnectSelectedDevice(device.port, device.baud, device.multiGnss);
     }
     UpdateButtons();
 }

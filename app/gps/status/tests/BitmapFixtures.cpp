@@ -35,7 +35,7 @@ QByteArray MakeBitmap(const BitmapSpec& layout)
     le::AppendInt32(out, 2835);
     le::AppendInt32(out, 2835);
     le::AppendInt32(out, layout.colorsUsedField >= 0 ? layout.colorsUsedField
-                                                   : static_cast<int>(layout.palette.size()));
+                                                     : static_cast<int>(layout.palette.size()));
     le::AppendInt32(out, 0);
     for (const std::uint32_t rgb : layout.palette)
         le::AppendInt32(out, static_cast<std::int32_t>(rgb & 0xFFFFFF));

@@ -14,9 +14,10 @@ public:
     ~FakeGpsConnection() override { SetFrameGpsConnection(nullptr); }
 
     bool IsConnected() const override { return connected; }
-    void ConnectSelectedDevice(int port, int baud) override
+    void ConnectSelectedDevice(int port, int baud, bool multiGnss) override
     {
         requests.emplace_back(port, baud);
+        multiGnssRequests.push_back(multiGnss);
         connected = !connected && connects;
     }
     GPSFix CurrentFix() const override { return fix; }
@@ -25,6 +26,7 @@ public:
     bool connected = false;
     bool connects = true; // false: every connect fails
     std::vector<std::pair<int, int>> requests;
+    std::vector<bool> multiGnssRequests;
     GPSFix fix;
     std::vector<GPSSatellite> satellites;
 };

@@ -53,7 +53,8 @@ TEST(HoroscopeBitmapTest, ExpandsEveryDepthThroughItsTableAndSkipsTheFiller)
         ASSERT_EQ(bitmap->pixels.size(), 5u * 3 * 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x) {
-                const std::uint32_t expected = bits == 24 ? value(x, y) : layout.palette[value(x, y)];
+                const std::uint32_t expected =
+                    bits == 24 ? value(x, y) : layout.palette[value(x, y)];
                 EXPECT_EQ(Rgb(*bitmap, x, y), expected) << x << "," << y;
             }
     }

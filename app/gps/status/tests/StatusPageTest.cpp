@@ -101,6 +101,11 @@ TEST_F(StatusPageTest, SelectsTheDefaultDeviceAndNeedsTheFrame)
 TEST_F(StatusPageTest, TheButtonConnectsAndDisconnectsTheSelectedDevice)
 {
     Register(2, 1);
+    {
+        GpsDeviceRegistry registry(Folder());
+        registry.Load(GpsDeviceRegistry::MissingFile::KeepDefault);
+        registry.SetMultiGnss(1, true);
+    }
     FakeGpsConnection frame;
     auto page = Page();
     ASSERT_TRUE(ConnectEnabled(*page));
@@ -109,6 +114,7 @@ TEST_F(StatusPageTest, TheButtonConnectsAndDisconnectsTheSelectedDevice)
     Child<QPushButton>(*page, "connectButton")->click();
     ASSERT_EQ(frame.requests.size(), 1u);
     EXPECT_EQ(frame.requests[0], std::make_pair(4, 19200));
+    EXPECT_EQ(frame.multiGnssRequests, std::vector<bool>{true}) << "the device's switch";
     EXPECT_EQ(ConnectCaption(*page), QStringLiteral("关闭"));
     EXPECT_TRUE(ConnectEnabled(*page));
     EXPECT_FALSE(WizardEnabled(*page));
