@@ -60,6 +60,10 @@ bool CGPSHoroscopeDlg::event(QEvent* event)
 
 void CGPSHoroscopeDlg::paintEvent(QPaintEvent*)
 {
+    if (ShowsSystems(satellites_)) {
+        PaintSystems();
+        return;
+    }
     const QRect square = SkyPlotSquare(width(), height());
     if (square.isEmpty())
         return;
@@ -69,4 +73,20 @@ void CGPSHoroscopeDlg::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(square, plot);
+}
+
+void CGPSHoroscopeDlg::PaintSystems()
+{
+    // The bars take the lower quarter; the plot the largest square above.
+    const int barsHeight = height() / 4;
+    const QRect square = SkyPlotSquare(width(), height() - barsHeight);
+    if (square.isEmpty())
+        return;
+    const QImage plot = DrawSystemsPlot(background_, satellites_);
+    if (plot.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(square, plot);
+    DrawSnrBars(painter, QRect(0, height() - barsHeight, width(), barsHeight), satellites_);
 }

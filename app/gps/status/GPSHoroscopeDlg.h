@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The multi-GNSS drawing: the plot over the SNR bars.
+    void PaintSystems();
     QImage background_;
     QImage mark_;
     std::vector<GPSSatellite> satellites_;

@@ -1,5 +1,6 @@
 #include "gps/status/SkyPlot.h"
 
+#include <QFont>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,26 @@ void AndInto(QImage& plot, const QImage& mark, QPoint topLeft)
     }
 }
 
+// The background with the blue circles and cross; null when it is missing or
+// not square.
+QImage DrawGrid(const QImage& background)
+{
+    if (background.isNull() || background.width() != background.height())
+        return {};
+    QImage plot = background.convertToFormat(QImage::Format_RGB32);
+    const int r = plot.width() / 2;
+    QPainter painter(&plot);
+    painter.setPen(QPen(QColor(0, 0, 255), 1));
+    painter.setBrush(Qt::NoBrush);
+    for (const int radius : {r, 2 * (r / 3), r / 4})
+        painter.drawEllipse(QPoint(r, r), radius, radius);
+    painter.drawLine(r, 0, r, 2 * r);
+    painter.drawLine(0, r, 2 * r, r);
+    return plot;
+}
+
+constexpr int kFullBarSnr = 60;
+
 } // namespace
 
 QRect SkyPlotSquare(int width, int height)
@@ -114,21 +135,83 @@ QImage SatelliteMark()
 QImage DrawSkyPlot(const QImage& background, const std::vector<GPSSatellite>& satellites,
                    const QImage& mark)
 {
-    if (background.isNull() || background.width() != background.height())
-        return {};
-    QImage plot = background.convertToFormat(QImage::Format_RGB32);
+    QImage plot = DrawGrid(background);
+    if (plot.isNull())
+        return plot;
     const int r = plot.width() / 2;
-    {
-        QPainter painter(&plot);
-        painter.setPen(QPen(QColor(0, 0, 255), 1));
-        painter.setBrush(Qt::NoBrush);
-        for (const int radius : {r, 2 * (r / 3), r / 4})
-            painter.drawEllipse(QPoint(r, r), radius, radius);
-        painter.drawLine(r, 0, r, 2 * r);
-        painter.drawLine(0, r, 2 * r, r);
-    }
     const QImage small = HalveByAnd(mark.scaled(2 * kMarkSize, 2 * kMarkSize));
     for (const GPSSatellite& satellite : satellites)
         AndInto(plot, small, SatellitePosition(r, satellite));
     return plot;
+}
+
+bool ShowsSystems(const std::vector<GPSSatellite>& satellites)
+{
+    return std::any_of(satellites.begin(), satellites.end(),
+                       [](const GPSSatellite& s) { return s.system != kGpsTalker; });
+}
+
+QColor SystemColour(const NmeaTalker& system)
+{
+    static const struct
+    {
+        NmeaTalker system;
+        QColor colour;
+    } kColours[] = {
+        {{'G', 'P'}, QColor(0, 110, 220)},  {{'B', 'D'}, QColor(210, 30, 30)},
+        {{'G', 'B'}, QColor(210, 30, 30)},  {{'G', 'L'}, QColor(230, 130, 0)},
+        {{'G', 'A'}, QColor(130, 50, 180)},
+    };
+    for (const auto& entry : kColours) {
+        if (entry.system == system)
+            return entry.colour;
+    }
+    return QColor(90, 90, 90);
+}
+
+QImage DrawSystemsPlot(const QImage& background, const std::vector<GPSSatellite>& satellites)
+{
+    QImage plot = DrawGrid(background);
+    if (plot.isNull())
+        return plot;
+    const int r = plot.width() / 2;
+    const int dot = std::max(2, r / 24);
+    QPainter painter(&plot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, r / 10));
+    painter.setFont(font);
+    for (const GPSSatellite& satellite : satellites) {
+        const QPoint at = SatellitePosition(r, satellite);
+        const QColor colour = SystemColour(satellite.system);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(at, dot, dot);
+        painter.setPen(colour);
+        painter.drawText(at + QPoint(dot + 1, -dot), QString::number(satellite.prn));
+    }
+    return plot;
+}
+
+void DrawSnrBars(QPainter& painter, const QRect& area, const std::vector<GPSSatellite>& satellites)
+{
+    if (satellites.empty() || area.isEmpty())
+        return;
+    const int labelHeight = std::max(8, area.height() / 5);
+    QFont font = painter.font();
+    font.setPixelSize(labelHeight - 1);
+    painter.setFont(font);
+    const int slot = area.width() / static_cast<int>(satellites.size());
+    const int barArea = area.height() - labelHeight;
+    for (std::size_t i = 0; i < satellites.size(); ++i) {
+        const GPSSatellite& satellite = satellites[i];
+        const QColor colour = SystemColour(satellite.system);
+        const int left = area.left() + static_cast<int>(i) * slot;
+        const int height = std::min<int>(satellite.snr, kFullBarSnr) * barArea / kFullBarSnr;
+        painter.fillRect(left + 1, area.top() + barArea - height, std::max(1, slot - 2), height,
+                         colour);
+        painter.setPen(colour);
+        painter.drawText(QRect(left, area.top() + barArea, slot, labelHeight), Qt::AlignCenter,
+                         QString::number(satellite.prn));
+    }
 }

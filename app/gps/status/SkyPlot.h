@@ -3,10 +3,13 @@
 #include "gps/GPSFix.h"
 #include "gps/status/HoroscopeBitmap.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <vector>
+
+class QPainter;
 
 // The geometry and drawing of the sky plot: the satellites in view over the
 // background picture, north at the top and east to the right.
@@ -33,3 +36,17 @@ QImage SatelliteMark();
 // background is missing or not square.
 QImage DrawSkyPlot(const QImage& background, const std::vector<GPSSatellite>& satellites,
                    const QImage& mark);
+
+// Satellites of systems beyond GPS (multi-GNSS) are drawn the systems' way:
+// each system in its colour, every satellite a dot with its PRN, and an SNR bar
+// list under the plot.
+bool ShowsSystems(const std::vector<GPSSatellite>& satellites);
+QColor SystemColour(const NmeaTalker& system);
+
+// The plot of several systems at the background's size: the circles and the
+// cross as above, then the dots and their PRNs. A null image as above.
+QImage DrawSystemsPlot(const QImage& background, const std::vector<GPSSatellite>& satellites);
+
+// One bar per satellite across `area`, as high as its SNR (60 dB fills it), in
+// its system's colour, with its PRN below.
+void DrawSnrBars(QPainter& painter, const QRect& area, const std::vector<GPSSatellite>& satellites);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -175,6 +176,36 @@ TEST_F(SkyPlotPageTest, AMissingOrBrokenPictureLeavesThePageBlank)
     EXPECT_TRUE(page.Background().isNull());
     const QImage shown = Shown(page);
     EXPECT_TRUE(AllPixels(shown, shown.rect(), 0xFFC0C0C0u));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkyPlotTest, SeveralSystemsAreDrawnInTheirColoursWithSnrBars)
+{
+    GPSSatellite gps = Satellite(90, 0);
+    GPSSatellite beidou = Satellite(0, 90); // on the horizon to the east
+    beidou.system = {'B', 'D'};
+    beidou.snr = 60;
+    EXPECT_FALSE(ShowsSystems({gps})) << "GPS alone is drawn as always";
+    ASSERT_TRUE(ShowsSystems({gps, beidou}));
+    EXPECT_NE(SystemColour(gps.system), SystemColour(beidou.system));
+
+    const QImage plot = DrawSystemsPlot(Plain(96, 0xFFFFFFFF), {gps, beidou});
+    ASSERT_EQ(plot.size(), QSize(96, 96));
+    EXPECT_EQ(plot.pixelColor(48, 48), SystemColour(gps.system)) << "a dot at the zenith";
+    EXPECT_EQ(plot.pixelColor(95, 47), SystemColour(beidou.system));
+    EXPECT_TRUE(DrawSystemsPlot(QImage(), {beidou}).isNull());
+
+    QImage bars(40, 50, QImage::Format_RGB32);
+    bars.fill(Qt::white);
+    {
+        QPainter painter(&bars);
+        DrawSnrBars(painter, bars.rect(), {gps, beidou});
+    }
+    EXPECT_EQ(bars.pixelColor(10, 39), QColor(Qt::white)) << "SNR 0 draws no bar";
+    EXPECT_EQ(bars.pixelColor(30, 1), SystemColour(beidou.system)) << "60 dB fills the height";
 }
 
 } // namespace
