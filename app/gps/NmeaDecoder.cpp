@@ -23,11 +23,6 @@ std::string_view Part(std::string_view text, std::size_t from, std::size_t count
     return from < text.size() ? text.substr(from, count) : std::string_view{};
 }
 
-int IntegerPart(std::string_view text, std::size_t from, std::size_t count)
-{
-    return static_cast<int>(IntegerValue(Part(text, from, count)));
-}
-
 bool IsLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -63,6 +58,15 @@ bool AllDigits(std::string_view text)
     return true;
 }
 
+// The number of `count` characters from `from`, all digits already checked.
+int CheckedDigits(std::string_view text, std::size_t from, std::size_t count)
+{
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
 struct TimeOfDay
 {
     int hour = 0;
@@ -77,9 +81,9 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view field)
     if (field.size() < 6 || !AllDigits(field.substr(0, 6)))
         return std::nullopt;
     TimeOfDay time;
-    time.hour = IntegerPart(field, 0, 2);
-    time.minute = IntegerPart(field, 2, 2);
-    time.second = IntegerPart(field, 4, 2);
+    time.hour = CheckedDigits(field, 0, 2);
+    time.minute = CheckedDigits(field, 2, 2);
+    time.second = CheckedDigits(field, 4, 2);
     if (time.hour > 23 || time.minute > 59 || time.second > 59)
         return std::nullopt;
     if (field.size() > 6) {
@@ -98,9 +102,9 @@ bool ParseDate(std::string_view field, int& year, int& month, int& day)
 {
     if (field.size() != 6 || !AllDigits(field))
         return false;
-    day = IntegerPart(field, 0, 2);
-    month = IntegerPart(field, 2, 2);
-    const int twoDigitYear = IntegerPart(field, 4, 2);
+    day = CheckedDigits(field, 0, 2);
+    month = CheckedDigits(field, 2, 2);
+    const int twoDigitYear = CheckedDigits(field, 4, 2);
     year = twoDigitYear <= kLastCenturyPivot ? 2000 + twoDigitYear : 1900 + twoDigitYear;
     return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
@@ -114,7 +118,7 @@ std::optional<double> ParseCoordinate(std::string_view field, std::size_t degree
     const double minutes = DecimalValue(Part(field, degreeDigits, 7));
     if (minutes >= 60.0)
         return std::nullopt;
-    return static_cast<double>(IntegerPart(field, 0, degreeDigits)) + minutes * kDegreesPerMinute;
+    return static_cast<double>(CheckedDigits(field, 0, degreeDigits)) + minutes * kDegreesPerMinute;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -95,18 +96,29 @@ bool ContainsKnownSentence(std::string_view text, bool anyTalker)
 
 bool ChecksumAccepted(std::string_view sentence)
 {
-    // One scan finds the "*" and sums what precedes it; fields are short, so a
-    // plain loop beats searching first and summing after.
-    unsigned sum = 0;
-    std::size_t i = !sentence.empty() && sentence.front() == '$' ? 1 : 0;
-    for (; i < sentence.size() && sentence[i] != '*'; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
-    if (i == sentence.size())
+    const std::size_t first = !sentence.empty() && sentence.front() == '$' ? 1 : 0;
+    const std::size_t star = sentence.find('*', first);
+    if (star == std::string_view::npos)
         return true;
-    if (sentence.size() != i + 3)
+    if (sentence.size() != star + 3)
         return false;
-    const int high = HexDigit(sentence[i + 1]);
-    const int low = HexDigit(sentence[i + 2]);
+    // XOR eight bytes at a time, then fold the word down to one byte.
+    const char* text = sentence.data();
+    std::uint64_t word = 0;
+    std::size_t i = first;
+    for (; i + 8 <= star; i += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text + i, sizeof eight);
+        word ^= eight;
+    }
+    word ^= word >> 32;
+    word ^= word >> 16;
+    word ^= word >> 8;
+    unsigned sum = static_cast<unsigned>(word & 0xFFu);
+    for (; i < star; ++i)
+        sum ^= static_cast<unsigned char>(text[i]);
+    const int high = HexDigit(sentence[star + 1]);
+    const int low = HexDigit(sentence[star + 2]);
     return high >= 0 && low >= 0 && sum == static_cast<unsigned>(high * 16 + low);
 }
 
@@ -124,39 +136,6 @@ NmeaFields::NmeaFields(std::string_view sentence)
     }
     rest_ = sentence.substr(kIdentifierLength + 1);
     rest_ = rest_.substr(0, rest_.find('*'));
-}
-
-std::string_view NmeaFields::Next()
-{
-    if (exhausted_)
-        return {};
-    std::size_t comma = 0;
-    while (comma < rest_.size() && rest_[comma] != ',')
-        ++comma;
-    const std::string_view field = rest_.substr(0, comma);
-    if (comma == rest_.size())
-        exhausted_ = true;
-    else
-        rest_.remove_prefix(comma + 1);
-    return field;
-}
-
-long long IntegerValue(std::string_view text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // Unsigned arithmetic wraps without undefined behaviour; the low bits are
-    // what the record fields keep.
-    std::uint64_t value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i)
-        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (negative)
-        value = std::uint64_t{0} - value;
-    return static_cast<long long>(value);
 }
 
 double DecimalValue(std::string_view text)

@@ -2,6 +2,8 @@
 
 #include "gps/GPSFix.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The kind of an NMEA sentence, decided by its first six characters. Only the
@@ -62,9 +64,41 @@ private:
     bool wellFormed_ = true;
 };
 
+// Inline: the decoders call it for every field.
+inline std::string_view NmeaFields::Next()
+{
+    if (exhausted_)
+        return {};
+    std::size_t comma = 0;
+    while (comma < rest_.size() && rest_[comma] != ',')
+        ++comma;
+    const std::string_view field = rest_.substr(0, comma);
+    if (comma == rest_.size())
+        exhausted_ = true;
+    else
+        rest_.remove_prefix(comma + 1);
+    return field;
+}
+
 // The decimal number at the start of `text`: an optional sign, then digits; 0
 // when there is none. Digits beyond the range of the result wrap.
-long long IntegerValue(std::string_view text);
+inline long long IntegerValue(std::string_view text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Unsigned arithmetic wraps without undefined behaviour; the low bits are
+    // what the record fields keep.
+    std::uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (negative)
+        value = std::uint64_t{0} - value;
+    return static_cast<long long>(value);
+}
 
 // The floating-point number at the start of `text`: an optional sign, digits
 // with an optional fraction and an optional exponent; 0 when there is none or
