@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     NmeaDecoder decoder([](int) {});
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    // Odd lengths also read the other satellite systems' talkers.
+    decoder.SetMultiGnss(size % 2 == 1);
     std::vector<GPSFix> fixes;
     std::vector<GPSSatellite> satellites;
     // Each chunk's length is taken from the byte before it, so the fuzzer also
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.remove_prefix(chunk.size());
         decoder.RunFixPass(chunk);
         decoder.RunSatellitePass(chunk);
+        decoder.RunStreamPass(chunk);
         decoder.TakeFixes(fixes);
         decoder.TakeSatellites(satellites);
     }
