@@ -175,6 +175,21 @@ TEST_F(GPSReceiverTest, KnownSentenceReflectsTheLastRead)
     EXPECT_EQ(notifications.Count(WM_GPS_FIX), 0);
 }
 
+TEST_F(GPSReceiverTest, MultiGnssReceiverIsAliveAndGivesFixes)
+{
+    GPSReceiver receiver(ports, prompts, kTick);
+    receiver.SetMultiGnss(true);
+    ASSERT_TRUE(Start(receiver));
+    ASSERT_TRUE(terminal.Write(
+        Line("GNRMC,000309.00,A,3954.5233,N,11623.8499,E,021.6,089.7,050709,,,A,V")));
+    EXPECT_TRUE(Eventually([&] { return receiver.HasKnownSentence(); }));
+    ASSERT_TRUE(notifications.WaitFor(WM_GPS_FIX, 1));
+    std::vector<GPSFix> fixes;
+    receiver.TakeFixes(fixes);
+    ASSERT_EQ(fixes.size(), 1u);
+    EXPECT_EQ(fixes[0].talker, (NmeaTalker{'G', 'N'}));
+}
+
 TEST_F(GPSReceiverTest, StopDropsFixesAndKeepsSatellites)
 {
     GPSReceiver receiver(ports, prompts, kTick);
