@@ -39,12 +39,36 @@ private:
     bool inSentence_ = false;
 };
 
+namespace nmea_detail {
+
+// The characters the splitter stops at: "$", CR, LF and the zero byte.
+struct StopCharacters
+{
+    bool table[256] = {};
+    constexpr StopCharacters()
+    {
+        table[static_cast<unsigned char>('$')] = true;
+        table[static_cast<unsigned char>('\r')] = true;
+        table[static_cast<unsigned char>('\n')] = true;
+        table[0] = true;
+    }
+};
+inline constexpr StopCharacters kStopCharacters{};
+
+} // namespace nmea_detail
+
 template <typename OnSentence>
 void NmeaLineSplitter::Feed(std::string_view chunk, OnSentence&& onSentence)
 {
+    const std::size_t size = chunk.size();
     // [start, i) is the part of the current sentence inside this chunk.
     std::size_t start = 0;
-    for (std::size_t i = 0; i < chunk.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
+        while (i < size &&
+               !nmea_detail::kStopCharacters.table[static_cast<unsigned char>(chunk[i])])
+            ++i;
+        if (i == size)
+            break;
         const char c = chunk[i];
         if (c == '$') {
             partial_.clear();
@@ -62,7 +86,7 @@ void NmeaLineSplitter::Feed(std::string_view chunk, OnSentence&& onSentence)
                 onSentence(std::string_view(partial_));
                 partial_.clear();
             }
-        } else if (c == '\0') {
+        } else {
             inSentence_ = KeepPartial(chunk.substr(start, i - start));
             start = i + 1;
         }
