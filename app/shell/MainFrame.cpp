@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -87,6 +88,8 @@ CMainFrame::~CMainFrame()
 void CMainFrame::RegisterFrameCommands()
 {
     commands_.SetHandler(cmd::FullScreen, [this] { ToggleFullScreen(); });
+    auto* toggleFullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(toggleFullScreen, &QShortcut::activated, this, [this] { ToggleFullScreen(); });
     commands_.SetHandler(
         cmd::MapUpdate, [] { SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK); });
     commands_.SetHandler(cmd::About, [this] {
@@ -238,8 +241,11 @@ void CMainFrame::CreateSidePanel()
 QToolBar* CMainFrame::CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
                                             const QPoint& position)
 {
-    auto* toolbar = new QToolBar(title, nullptr);
-    toolbar->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    // A tool window of the frame stays above it; without a close box a user
+    // can never lose the full-screen toolbar, the only way out on screen.
+    auto* toolbar = new QToolBar(title, this);
+    toolbar->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowDoesNotAcceptFocus);
     toolbar->setWindowTitle(title);
     toolbar->setIconSize(QSize(32, 32));
     for (int id : commands) {
@@ -268,13 +274,20 @@ void CMainFrame::ToggleFullScreen()
     mapOperationsBar->hide();
     statusInfoBar->hide();
 
-    fullScreenToolbar = CreateFloatingToolbar(QStringLiteral("全屏"), {cmd::FullScreen}, {30, 20});
-
-    savedRect = geometry();
+    savedMaximized = isMaximized();
+    savedRect = savedMaximized ? normalGeometry() : geometry();
     savedMenu = menuWidget();
     savedMenu->hide();
     showFullScreen();
     fullScreen = true;
+    // Esc belongs to the pages while windowed (even a disabled shortcut would
+    // take it), so it is bound only while full screen.
+    leaveFullScreenShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(leaveFullScreenShortcut_, &QShortcut::activated, this, [this] { ToggleFullScreen(); });
+
+    // Created once the frame covers the screen, so the toolbar is stacked above it.
+    fullScreenToolbar = CreateFloatingToolbar(QStringLiteral("全屏"), {cmd::FullScreen}, {30, 20});
+    fullScreenToolbar->setMovable(false);
 }
 
 void CMainFrame::RestoreFromFullScreen()
@@ -288,7 +301,12 @@ void CMainFrame::RestoreFromFullScreen()
     mapOperationsBar->show();
     statusInfoBar->show();
     setGeometry(savedRect);
+    if (savedMaximized)
+        showMaximized();
+    // The toolbar window is gone; the frame takes the keys back.
+    activateWindow();
     fullScreen = false;
+    leaveFullScreenShortcut_->deleteLater();
 }
 
 void CMainFrame::ShowNotifier(const QString& text)

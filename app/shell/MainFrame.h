@@ -10,6 +10,7 @@
 #include <QBasicTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolBar>
 #include <memory>
 
@@ -91,6 +92,7 @@ private:
 
     bool fullScreen = false;
     QRect savedRect;
+    bool savedMaximized = false;
     QWidget* savedMenu = nullptr;
     bool toolbarWasVisible = true;
     bool statusBarWasVisible = true;
@@ -99,6 +101,7 @@ private:
     QPointer<QToolBar> playbackToolbar;
     QPointer<Notifier> lastNotifier;
     bool closingDirectly_ = false;
+    QPointer<QShortcut> leaveFullScreenShortcut_;
 
     QToolBar* mainToolbar_ = nullptr;
     QToolBar* clockBand_ = nullptr;

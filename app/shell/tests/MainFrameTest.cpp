@@ -14,7 +14,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +148,49 @@ TEST_F(MainFrameTest, TwoFullScreenTogglesRestoreWindowMenuAndVisibleBars)
     EXPECT_TRUE(frame->MapOperationsBar()->isVisible());
     EXPECT_TRUE(frame->StatusInfoBar()->isVisible());
     EXPECT_EQ(frame->FullScreenToolbar(), nullptr);
+}
+
+TEST_F(MainFrameTest, FullScreenToolbarIsAToolWindowOfTheFrameWithoutCloseBox)
+{
+    frame->ToggleFullScreen();
+    QApplication::processEvents();
+    QToolBar* toolbar = frame->FullScreenToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(toolbar->isWindow());
+    EXPECT_EQ(toolbar->parentWidget(), frame.get());
+    EXPECT_EQ(toolbar->windowType(), Qt::Tool);
+    EXPECT_FALSE(toolbar->windowFlags() & Qt::WindowCloseButtonHint);
+    ASSERT_NE(toolbar->windowHandle(), nullptr);
+    EXPECT_EQ(toolbar->windowHandle()->transientParent(), frame->windowHandle())
+        << "stacked with the frame, not with a hidden window";
+    EXPECT_TRUE(frame->windowState() & Qt::WindowFullScreen)
+        << "the toolbar is shown once the frame is full screen";
+}
+
+TEST_F(MainFrameTest, KeysEnterAndLeaveFullScreenRestoringTheMaximisedWindow)
+{
+    frame->showMaximized();
+    QApplication::processEvents();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    const QRect maximised = frame->geometry();
+
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(frame->IsFullScreen()) << "Esc does nothing while windowed";
+
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F11);
+    ASSERT_TRUE(frame->IsFullScreen());
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), maximised);
+
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F11);
+    ASSERT_TRUE(frame->IsFullScreen());
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F11);
+    EXPECT_FALSE(frame->IsFullScreen());
 }
 
 TEST_F(MainFrameTest, ClosingInFullScreenRestoresFirst)
