@@ -90,8 +90,15 @@ void CMainFrame::RegisterFrameCommands()
     commands_.SetHandler(cmd::FullScreen, [this] { ToggleFullScreen(); });
     auto* toggleFullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
     connect(toggleFullScreen, &QShortcut::activated, this, [this] { ToggleFullScreen(); });
-    commands_.SetHandler(
-        cmd::MapUpdate, [] { SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK); });
+    commands_.SetHandler(cmd::MapUpdate, [this] {
+        // The answer shows in the map-sheet tree: bring it to the front.
+        if (QWidget* sheets = qobject_cast<QWidget*>(FindPage(PageRole::MapSheets))) {
+            if (pageTabs->indexOf(sheets) >= 0)
+                pageTabs->setCurrentWidget(sheets);
+        }
+        mapOperationsBar->raise();
+        SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK);
+    });
     commands_.SetHandler(cmd::About, [this] {
         AboutDialog about(this);
         about.exec();

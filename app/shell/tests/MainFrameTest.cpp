@@ -111,6 +111,13 @@ TEST_F(MainFrameTest, SidePanelHoldsThePagesInOrder)
     EXPECT_EQ(frame->dockWidgetArea(frame->StatusInfoBar()), Qt::LeftDockWidgetArea);
 }
 
+TEST_F(MainFrameTest, MapUpdateBringsTheMapSheetTabToTheFront)
+{
+    frame->PageTabs()->setCurrentIndex(3);
+    frame->Commands().Execute(cmd::MapUpdate);
+    EXPECT_EQ(frame->PageTabs()->currentIndex(), 0);
+}
+
 TEST_F(MainFrameTest, ViewCreatesTheEngineAndPublishesIt)
 {
     EXPECT_EQ(GetEngine(), &engine);
