@@ -23,10 +23,13 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,25 @@ const char* const kMakerAddress = "http://www.orvix.example/";
 QIcon ProgramIcon()
 {
     return ToolbarIcon(cmd::StartNavigation);
+}
+
+// The narrowest side-panel width from kSidePanelWidth on at which the visible
+// part of the page tabs ends between two tabs: no label is cut at the scroll
+// buttons.
+int SidePanelWidth(const QTabWidget& tabs)
+{
+    const QTabBar* bar = tabs.tabBar();
+    // The two scroll buttons share a border pixel.
+    const int buttons =
+        2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar) - 1;
+    for (int i = 0; i < bar->count(); ++i) {
+        const int right = bar->tabRect(i).right() + 1 - bar->tabRect(0).left();
+        if (i + 1 == bar->count())
+            return std::max(kSidePanelWidth, right); // all tabs fit: no scroll buttons
+        if (right + buttons >= kSidePanelWidth)
+            return right + buttons;
+    }
+    return kSidePanelWidth;
 }
 
 } // namespace
@@ -168,7 +190,6 @@ void CMainFrame::CreateToolbars()
     clockBand_->setObjectName(QStringLiteral("clockBand"));
     clockBand_->setMovable(false);
     clock_ = new LedClock(clockBand_);
-    clock_->setFixedWidth(kSidePanelWidth - 5);
     clockBand_->addWidget(clock_);
     addToolBar(Qt::TopToolBarArea, clockBand_);
 
@@ -239,8 +260,9 @@ void CMainFrame::CreateSidePanel()
 
     addDockWidget(Qt::LeftDockWidgetArea, mapOperationsBar);
     splitDockWidget(mapOperationsBar, statusInfoBar, Qt::Vertical);
-    resizeDocks({mapOperationsBar, statusInfoBar}, {kSidePanelWidth, kSidePanelWidth},
-                Qt::Horizontal);
+    const int width = SidePanelWidth(*pageTabs);
+    resizeDocks({mapOperationsBar, statusInfoBar}, {width, width}, Qt::Horizontal);
+    clock_->setFixedWidth(width - 5);
     resizeDocks({mapOperationsBar, statusInfoBar}, {kMapOperationsHeight, kStatusInfoHeight},
                 Qt::Vertical);
 }

@@ -11,11 +11,15 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -223,4 +227,33 @@ TEST_F(MainFrameTest, PlaybackToolbarIsCreatedOnceAndKept)
     for (QAction* a : toolbar->actions())
         ids << QString::number(CommandTable::CommandOf(a));
     EXPECT_EQ(ids, QStringList({"32901", "108", "109", "32859"}));
+}
+
+// The maximised frame on a 1920 x 1080 screen.
+TEST_F(MainFrameTest, SidePanelShowsWholeTabLabelsAndTheGpsButtons)
+{
+    frame->resize(1920, 1061);
+    QApplication::processEvents();
+
+    QTabBar* tabs = frame->PageTabs()->tabBar();
+    int visibleRight = tabs->width();
+    for (const QToolButton* scroll : tabs->findChildren<QToolButton*>())
+        if (scroll->isVisible())
+            visibleRight = std::min(visibleRight, scroll->x());
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab = tabs->tabRect(i);
+        EXPECT_TRUE(tab.right() < visibleRight || tab.left() >= visibleRight)
+            << tabs->tabText(i).toStdString() << " is cut";
+    }
+    EXPECT_EQ(frame->ClockBand()->widgetForAction(frame->ClockBand()->actions().first())->width(),
+              frame->MapOperationsBar()->width() - 5);
+
+    const auto* scroll = frame->InfoRollup()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const char* name : {"connectButton", "wizardButton"}) {
+        const auto* button = frame->InfoRollup()->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr);
+        const QRect inViewport(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << name;
+    }
 }
