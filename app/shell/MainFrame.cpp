@@ -47,6 +47,19 @@ QIcon ProgramIcon()
     return ToolbarIcon(cmd::StartNavigation);
 }
 
+// Status pane 0 names a measuring tool while it is active.
+QString MouseToolStatusText(int tool)
+{
+    switch (tool) {
+    case 3:
+        return QStringLiteral("坐标量算: 单击地图读取坐标");
+    case 4:
+        return QStringLiteral("距离量算: 单击地图逐点量算, 双击结束");
+    default:
+        return QStringLiteral("Orvix2009");
+    }
+}
+
 // The narrowest side-panel width from kSidePanelWidth on at which the visible
 // part of the page tabs ends between two tabs: no label is cut at the scroll
 // buttons.
@@ -198,6 +211,7 @@ void CMainFrame::CreateToolbars()
         commands_.UpdateActions(mainToolbar_->actions());
         if (playbackToolbar)
             commands_.UpdateActions(playbackToolbar->actions());
+        statusPanes_[0]->setText(MouseToolStatusText(view_->mouseTool));
     });
     idle->start(kToolbarIdleUpdateMs);
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -120,6 +121,19 @@ TEST_F(MainFrameTest, MapUpdateBringsTheMapSheetTabToTheFront)
     frame->PageTabs()->setCurrentIndex(3);
     frame->Commands().Execute(cmd::MapUpdate);
     EXPECT_EQ(frame->PageTabs()->currentIndex(), 0);
+}
+
+TEST_F(MainFrameTest, StatusBarNamesTheActiveMeasuringTool)
+{
+    EXPECT_EQ(frame->StatusPane(0)->text(), QString("Orvix2009"));
+    for (const auto& [tool, text] :
+         {std::pair{3, "坐标量算: 单击地图读取坐标"},
+          std::pair{4, "距离量算: 单击地图逐点量算, 双击结束"}, std::pair{1, "Orvix2009"}}) {
+        frame->View()->mouseTool = tool;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return frame->StatusPane(0)->text() == QString::fromUtf8(text); }, 2000))
+            << tool;
+    }
 }
 
 TEST_F(MainFrameTest, ViewCreatesTheEngineAndPublishesIt)
