@@ -231,6 +231,19 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
     // Each pane is half as wide as the client area; the bar clips the rest.
     for (QLabel* pane : statusPanes_)
         pane->setFixedWidth(width() / 2);
+    // The side panel's split is meant for the window as the user first sees
+    // it, maximised: set at the smaller start size it is squeezed out of
+    // proportion, and the status panel would hide the GPS page's buttons.
+    if (!defaultSplitApplied_ && isMaximized()) {
+        defaultSplitApplied_ = true;
+        QTimer::singleShot(0, this, [this] { ApplyDefaultSplit(); });
+    }
+}
+
+void CMainFrame::ApplyDefaultSplit()
+{
+    resizeDocks({mapOperationsBar, statusInfoBar}, {kMapOperationsHeight, kStatusInfoHeight},
+                Qt::Vertical);
 }
 
 void CMainFrame::CreateTrayIcon()
@@ -277,8 +290,7 @@ void CMainFrame::CreateSidePanel()
     const int width = SidePanelWidth(*pageTabs);
     resizeDocks({mapOperationsBar, statusInfoBar}, {width, width}, Qt::Horizontal);
     clock_->setFixedWidth(width - 5);
-    resizeDocks({mapOperationsBar, statusInfoBar}, {kMapOperationsHeight, kStatusInfoHeight},
-                Qt::Vertical);
+    ApplyDefaultSplit();
 }
 
 QToolBar* CMainFrame::CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,

@@ -75,6 +75,7 @@ private:
     QToolBar* CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
                                     const QPoint& position);
     void RestoreFromFullScreen();
+    void ApplyDefaultSplit();
 
     // GpsLinkHost
     void PostGpsMessage(int message) override;
@@ -101,6 +102,7 @@ private:
     QPointer<QToolBar> playbackToolbar;
     QPointer<Notifier> lastNotifier;
     bool closingDirectly_ = false;
+    bool defaultSplitApplied_ = false;
     QPointer<QShortcut> leaveFullScreenShortcut_;
 
     QToolBar* mainToolbar_ = nullptr;

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -270,4 +271,22 @@ TEST_F(MainFrameTest, SidePanelShowsWholeTabLabelsAndTheGpsButtons)
         const QRect inViewport(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
         EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << name;
     }
+}
+// Started at its default size and then maximised, as the program does.
+TEST(MainFrameSplitTest, MaximisedFrameKeepsTheDefaultSidePanelSplit)
+{
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    RecordingKeldaMap engine;
+    CMainFrame frame(dir.path() + '/', [&engine](QWidget* parent) {
+        return EngineControl{new QWidget(parent), &engine};
+    });
+    frame.show();
+    QApplication::processEvents();
+    frame.showMaximized();
+    const auto ratio = [&frame] {
+        return double(frame.StatusInfoBar()->height()) / frame.MapOperationsBar()->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(ratio() - 435.0 / 580.0) < 0.05; }, 1000))
+        << ratio();
 }
