@@ -231,13 +231,26 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
     // Each pane is half as wide as the client area; the bar clips the rest.
     for (QLabel* pane : statusPanes_)
         pane->setFixedWidth(width() / 2);
+    ApplyDefaultSplitOnceMaximised();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        ApplyDefaultSplitOnceMaximised();
+}
+
+void CMainFrame::ApplyDefaultSplitOnceMaximised()
+{
     // The side panel's split is meant for the window as the user first sees
     // it, maximised: set at the smaller start size it is squeezed out of
     // proportion, and the status panel would hide the GPS page's buttons.
-    if (!defaultSplitApplied_ && isMaximized()) {
-        defaultSplitApplied_ = true;
-        QTimer::singleShot(0, this, [this] { ApplyDefaultSplit(); });
-    }
+    // The window manager reports the new size and the new state in either order.
+    if (defaultSplitApplied_ || !isMaximized())
+        return;
+    defaultSplitApplied_ = true;
+    QTimer::singleShot(0, this, [this] { ApplyDefaultSplit(); });
 }
 
 void CMainFrame::ApplyDefaultSplit()

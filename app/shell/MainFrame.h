@@ -62,6 +62,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
@@ -76,6 +77,7 @@ private:
                                     const QPoint& position);
     void RestoreFromFullScreen();
     void ApplyDefaultSplit();
+    void ApplyDefaultSplitOnceMaximised();
 
     // GpsLinkHost
     void PostGpsMessage(int message) override;
