@@ -307,13 +307,13 @@ void CMainFrame::CreateSidePanel()
 }
 
 QToolBar* CMainFrame::CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
-                                            const QPoint& position)
+                                            const QPoint& position, Qt::WindowFlags frame)
 {
-    // A tool window of the frame stays above it; without a close box a user
-    // can never lose the full-screen toolbar, the only way out on screen.
+    // A tool window of the frame stays above it and leaves it the keys. It is
+    // not in the frame's layout, so it has no handle to drag it there.
     auto* toolbar = new QToolBar(title, this);
-    toolbar->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowDoesNotAcceptFocus);
+    toolbar->setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus | frame);
+    toolbar->setMovable(false);
     toolbar->setWindowTitle(title);
     toolbar->setIconSize(QSize(32, 32));
     for (int id : commands) {
@@ -354,8 +354,10 @@ void CMainFrame::ToggleFullScreen()
     connect(leaveFullScreenShortcut_, &QShortcut::activated, this, [this] { ToggleFullScreen(); });
 
     // Created once the frame covers the screen, so the toolbar is stacked above it.
-    fullScreenToolbar = CreateFloatingToolbar(QStringLiteral("全屏"), {cmd::FullScreen}, {30, 20});
-    fullScreenToolbar->setMovable(false);
+    // Without a frame there is no close box: the user can never lose the only
+    // way out on screen.
+    fullScreenToolbar = CreateFloatingToolbar(QStringLiteral("全屏"), {cmd::FullScreen}, {30, 20},
+                                              Qt::FramelessWindowHint);
 }
 
 void CMainFrame::RestoreFromFullScreen()

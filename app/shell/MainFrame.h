@@ -74,7 +74,7 @@ private:
     void CreateSidePanel();
     void RegisterFrameCommands();
     QToolBar* CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
-                                    const QPoint& position);
+                                    const QPoint& position, Qt::WindowFlags frame = {});
     void RestoreFromFullScreen();
     void ApplyDefaultSplit();
     void ApplyDefaultSplitOnceMaximised();

@@ -186,7 +186,7 @@ TEST_F(MainFrameTest, FullScreenToolbarIsAToolWindowOfTheFrameWithoutCloseBox)
     EXPECT_TRUE(toolbar->isWindow());
     EXPECT_EQ(toolbar->parentWidget(), frame.get());
     EXPECT_EQ(toolbar->windowType(), Qt::Tool);
-    EXPECT_FALSE(toolbar->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(toolbar->windowFlags() & Qt::FramelessWindowHint) << "no close box";
     ASSERT_NE(toolbar->windowHandle(), nullptr);
     EXPECT_EQ(toolbar->windowHandle()->transientParent(), frame->windowHandle())
         << "stacked with the frame, not with a hidden window";
