@@ -2,12 +2,15 @@
 
 #include "shell/FrameServices.h"
 #include "shell/PrivateMessage.h"
+#include "widgets/FadeOut.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -19,6 +22,11 @@ constexpr int kHeightUnits = 40;
 QString ImportFailedText(const QString& name)
 {
     return QStringLiteral("待导入的 %1 地图文件失败!").arg(name);
+}
+
+QString UpdatedText(const QString& name)
+{
+    return QStringLiteral("%1 地图已更新").arg(name);
 }
 
 } // namespace
@@ -67,9 +75,14 @@ CMapDownloadDlg::CMapDownloadDlg(const QString& programFolder, MapDownloadSheet 
       m_progress(new QProgressBar(this)), m_closeTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("CMapDownloadDlg"));
+    // No title bar: an empty title would show the program's name instead.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
     setWindowTitle(QString());
     m_statusLine->setObjectName(QStringLiteral("static%1").arg(kStatusLineId));
     m_statusLine->setText(QStringLiteral("正在下载..."));
+    // Chinese texts with a sheet name run longer than one line of the template.
+    m_statusLine->setWordWrap(true);
+    m_statusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_progress->setObjectName(QStringLiteral("progress%1").arg(kProgressId));
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 100);
@@ -79,11 +92,22 @@ CMapDownloadDlg::CMapDownloadDlg(const QString& programFolder, MapDownloadSheet 
     layout->addWidget(m_statusLine);
     layout->addWidget(m_progress);
     const QFontMetrics metrics = fontMetrics();
-    setFixedSize(kWidthUnits * metrics.averageCharWidth() / 4, kHeightUnits * metrics.height() / 8);
+    const int width = kWidthUnits * metrics.averageCharWidth() / 4;
+    // Measured on Chinese text: its glyphs may come from a taller fallback font.
+    m_statusLine->setMinimumHeight(
+        metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, QStringLiteral("地\n图"))
+            .height());
+    setFixedWidth(width);
+    setFixedHeight(
+        std::max(kHeightUnits * metrics.height() / 8, layout->minimumHeightForWidth(width)));
 
     m_closeTimer->setSingleShot(true);
-    m_closeTimer->setInterval(kFailureCloseDelayMs);
-    connect(m_closeTimer, &QTimer::timeout, this, &QDialog::reject);
+    connect(m_closeTimer, &QTimer::timeout, this, [this] {
+        if (m_workerResult == DL_OK)
+            FadeOutAndClose(this, kDialogFadeMs, QDialog::Accepted);
+        else
+            reject();
+    });
 }
 
 CMapDownloadDlg::~CMapDownloadDlg()
@@ -139,14 +163,15 @@ void CMapDownloadDlg::keyPressEvent(QKeyEvent* event)
 
 void CMapDownloadDlg::done(int result)
 {
-    if (!m_finished) {
-        m_finished = true;
-        m_closeTimer->stop();
-        StopWorker();
-        // Dismissed between the last file and its import: leave no files behind.
-        if (m_workerResult == DL_OK && !m_importDone)
-            DeleteSheetFiles();
-    }
+    // Dismissed while fading out: the first ending stands.
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_closeTimer->stop();
+    StopWorker();
+    // Dismissed between the last file and its import: leave no files behind.
+    if (m_workerResult == DL_OK && !m_importDone)
+        DeleteSheetFiles();
     QDialog::done(result);
 }
 
@@ -171,8 +196,9 @@ bool CMapDownloadDlg::event(QEvent* event)
         return true;
     }
     case WM_DOWNLOAD_FAILED:
+        ShowFailedProgress();
         // The reason stays readable; the user interface keeps running meanwhile.
-        m_closeTimer->start();
+        m_closeTimer->start(kFailureCloseDelayMs);
         return true;
     case WM_DOWNLOAD_DONE:
         ImportSheet();
@@ -190,12 +216,25 @@ void CMapDownloadDlg::ImportSheet()
         imported = ImportDownloadedSheet(*sheetSync, m_programFolder, m_sheet.sheet);
     else
         DeleteSheetFiles();
+    m_importDone = true; // the files are gone either way
     if (!imported) {
         if (FrameServices* frame = Frame())
             frame->ShowNotifier(ImportFailedText(m_sheet.name));
+        accept();
+        return;
     }
-    m_importDone = true; // the files are gone either way
-    accept();
+    m_status = UpdatedText(m_sheet.name);
+    m_statusLine->setText(m_status);
+    m_closeTimer->start(kSuccessShowMs);
+}
+
+void CMapDownloadDlg::ShowFailedProgress()
+{
+    m_progress->setValue(m_progress->minimum());
+    m_progress->setProperty("failed", true);
+    // The skin marks a failed bar; it needs a fresh polish to see the property.
+    m_progress->style()->unpolish(m_progress);
+    m_progress->style()->polish(m_progress);
 }
 
 void CMapDownloadDlg::DeleteSheetFiles() const

@@ -29,6 +29,8 @@ public:
     static constexpr int kStatusLineId = 1131;
     static constexpr int kProgressId = 1132;
     static constexpr int kFailureCloseDelayMs = 2000;
+    // How long "... 地图已更新" stays before the dialog fades out.
+    static constexpr int kSuccessShowMs = 1000;
 
     CMapDownloadDlg(const QString& programFolder, MapDownloadSheet sheet, MapServer server,
                     SheetSyncFactory sheetSyncFactory, QWidget* parent = nullptr,
@@ -52,6 +54,7 @@ private:
     void StartWorker();
     void StopWorker();
     void ImportSheet();
+    void ShowFailedProgress();
     void DeleteSheetFiles() const;
 
     std::filesystem::path m_programFolder;

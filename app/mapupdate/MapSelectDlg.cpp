@@ -13,6 +13,7 @@
 #include "shell/PrivateMessage.h"
 
 #include <QIcon>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -63,7 +64,7 @@ bool CMapSelectDlg::event(QEvent* event)
     if (const PrivateMessage* message = AsPrivateMessage(event)) {
         switch (message->Message()) {
         case WM_SHEETS_RELOAD:
-            ReloadCatalogue();
+            ReloadCatalogue(true);
             RebuildTree();
             return true;
         case WM_SHEETS_CHECK:
@@ -76,12 +77,12 @@ bool CMapSelectDlg::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void CMapSelectDlg::ReloadCatalogue()
+void CMapSelectDlg::ReloadCatalogue(bool announcePending)
 {
     const std::unique_ptr<SheetSyncOperations> sheetSync = m_sheetSyncFactory();
     if (!sheetSync || !m_catalogue.Reload(m_programFolder, *sheetSync))
         return;
-    if (m_catalogue.DownloadPending()) {
+    if (announcePending && m_catalogue.DownloadPending()) {
         if (FrameServices* frame = Frame())
             frame->ShowNotifier(QStringLiteral("存在可下载的地图!"));
     }
@@ -89,6 +90,14 @@ void CMapSelectDlg::ReloadCatalogue()
 
 void CMapSelectDlg::RebuildTree()
 {
+    // The user's open regions stay open across reloads.
+    QSet<int> expandedRegions;
+    if (QTreeWidgetItem* oldRoot = m_tree->topLevelItem(0)) {
+        for (int i = 0; i < oldRoot->childCount(); ++i) {
+            if (oldRoot->child(i)->isExpanded())
+                expandedRegions.insert(oldRoot->child(i)->data(0, kItemDataRole).toInt());
+        }
+    }
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("地图")});
     QFont bold = root->font(0);
@@ -112,6 +121,7 @@ void CMapSelectDlg::RebuildTree()
         }
         regionItem->setData(0, kStateImageRole,
                             anyCurrent ? kRegionSomethingCurrent : kRegionNothingCurrent);
+        regionItem->setExpanded(expandedRegions.contains(region));
     }
     root->setExpanded(true);
 }
@@ -119,8 +129,19 @@ void CMapSelectDlg::RebuildTree()
 void CMapSelectDlg::StartVersionCheck()
 {
     // A check already under way is left to finish; this one is dropped.
-    m_versionCheck.Start(ReadMapServerSetting(m_programFolder),
-                         [this] { PostPrivateMessage(this, WM_SHEETS_RELOAD); });
+    // A silent failure would read as "no updates".
+    m_versionCheck.Start(
+        ReadMapServerSetting(m_programFolder),
+        [this] { PostPrivateMessage(this, WM_SHEETS_RELOAD); },
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    if (FrameServices* frame = Frame())
+                        frame->ShowNotifier(QStringLiteral("连接地图服务器失败!"));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void CMapSelectDlg::OnTreeDoubleClick()
@@ -140,6 +161,10 @@ void CMapSelectDlg::OnTreeDoubleClick()
     // A copy: a reload while the dialog runs rebuilds the catalogue.
     const MapSheetEntry chosen = *entry;
     m_downloadOpener(chosen);
+    // The tree shows what the download changed at once; the sheets still to
+    // download were announced already.
+    ReloadCatalogue(false);
+    RebuildTree();
 }
 
 void CMapSelectDlg::ShowSheet(int sheet)

@@ -43,7 +43,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void ReloadCatalogue();
+    // Reads the catalogue again; announcePending raises the notice of sheets
+    // to download.
+    void ReloadCatalogue(bool announcePending);
     void RebuildTree();
     void StartVersionCheck();
     void OnTreeDoubleClick();

@@ -18,7 +18,8 @@ VersionCheck::~VersionCheck()
         m_thread.join();
 }
 
-bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetched)
+bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetched,
+                         std::function<void()> onFailed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_running)
@@ -30,13 +31,15 @@ bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetche
     DownloadOptions options;
     options.receiveTimeoutMs = m_receiveTimeoutMs;
     options.cancel = m_cancel.get();
-    m_thread = std::thread([this, server, options, onFetched = std::move(onFetched)] {
-        const DownloadResult result =
-            DownloadMapFile(server, kServerPath, kFileName, m_programFolder / "map", options);
-        if (result == DL_OK && !options.cancel->IsCancelled() && onFetched)
-            onFetched();
-        m_running = false;
-    });
+    m_thread = std::thread(
+        [this, server, options, onFetched = std::move(onFetched), onFailed = std::move(onFailed)] {
+            const DownloadResult result =
+                DownloadMapFile(server, kServerPath, kFileName, m_programFolder / "map", options);
+            const std::function<void()>& report = result == DL_OK ? onFetched : onFailed;
+            if (!options.cancel->IsCancelled() && report)
+                report();
+            m_running = false;
+        });
     return true;
 }
 

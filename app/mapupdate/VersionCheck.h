@@ -27,8 +27,10 @@ public:
     VersionCheck& operator=(const VersionCheck&) = delete;
 
     // Starts a check against server; onFetched runs on the check's thread
-    // after a successful fetch. Ignored (false) while a check runs.
-    bool Start(const MapServer& server, std::function<void()> onFetched);
+    // after a successful fetch, onFailed after any other end but a stop.
+    // Ignored (false) while a check runs.
+    bool Start(const MapServer& server, std::function<void()> onFetched,
+               std::function<void()> onFailed = {});
     bool IsRunning() const { return m_running.load(); }
     // Waits for the running check, if any, to end.
     void Wait();

@@ -21,11 +21,15 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +45,38 @@ const char* const kMakerAddress = "http://www.orvix.example/";
 QIcon ProgramIcon()
 {
     return ToolbarIcon(cmd::StartNavigation);
+}
+
+// Status pane 0 names a measuring tool while it is active.
+QString MouseToolStatusText(int tool)
+{
+    switch (tool) {
+    case 3:
+        return QStringLiteral("坐标量算: 单击地图读取坐标");
+    case 4:
+        return QStringLiteral("距离量算: 单击地图逐点量算, 双击结束");
+    default:
+        return QStringLiteral("Orvix2009");
+    }
+}
+
+// The narrowest side-panel width from kSidePanelWidth on at which the visible
+// part of the page tabs ends between two tabs: no label is cut at the scroll
+// buttons.
+int SidePanelWidth(const QTabWidget& tabs)
+{
+    const QTabBar* bar = tabs.tabBar();
+    // The two scroll buttons share a border pixel.
+    const int buttons =
+        2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar) - 1;
+    for (int i = 0; i < bar->count(); ++i) {
+        const int right = bar->tabRect(i).right() + 1 - bar->tabRect(0).left();
+        if (i + 1 == bar->count())
+            return std::max(kSidePanelWidth, right); // all tabs fit: no scroll buttons
+        if (right + buttons >= kSidePanelWidth)
+            return right + buttons;
+    }
+    return kSidePanelWidth;
 }
 
 } // namespace
@@ -89,8 +125,17 @@ CMainFrame::~CMainFrame()
 void CMainFrame::RegisterFrameCommands()
 {
     commands_.SetHandler(cmd::FullScreen, [this] { ToggleFullScreen(); });
-    commands_.SetHandler(
-        cmd::MapUpdate, [] { SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK); });
+    auto* toggleFullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(toggleFullScreen, &QShortcut::activated, this, [this] { ToggleFullScreen(); });
+    commands_.SetHandler(cmd::MapUpdate, [this] {
+        // The answer shows in the map-sheet tree: bring it to the front.
+        if (QWidget* sheets = qobject_cast<QWidget*>(FindPage(PageRole::MapSheets))) {
+            if (pageTabs->indexOf(sheets) >= 0)
+                pageTabs->setCurrentWidget(sheets);
+        }
+        mapOperationsBar->raise();
+        SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_CHECK);
+    });
     commands_.SetHandler(cmd::About, [this] {
         AboutDialog about(this);
         about.exec();
@@ -160,7 +205,6 @@ void CMainFrame::CreateToolbars()
     clockBand_->setObjectName(QStringLiteral("clockBand"));
     clockBand_->setMovable(false);
     clock_ = new LedClock(clockBand_);
-    clock_->setFixedWidth(kSidePanelWidth - 5);
     clockBand_->addWidget(clock_);
     addToolBar(Qt::TopToolBarArea, clockBand_);
 
@@ -169,6 +213,7 @@ void CMainFrame::CreateToolbars()
         commands_.UpdateActions(mainToolbar_->actions());
         if (playbackToolbar)
             commands_.UpdateActions(playbackToolbar->actions());
+        statusPanes_[0]->setText(MouseToolStatusText(view_->mouseTool));
     });
     idle->start(kToolbarIdleUpdateMs);
 }
@@ -188,6 +233,32 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
     // Each pane is half as wide as the client area; the bar clips the rest.
     for (QLabel* pane : statusPanes_)
         pane->setFixedWidth(width() / 2);
+    ApplyDefaultSplitOnceMaximised();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        ApplyDefaultSplitOnceMaximised();
+}
+
+void CMainFrame::ApplyDefaultSplitOnceMaximised()
+{
+    // The side panel's split is meant for the window as the user first sees
+    // it, maximised: set at the smaller start size it is squeezed out of
+    // proportion, and the status panel would hide the GPS page's buttons.
+    // The window manager reports the new size and the new state in either order.
+    if (defaultSplitApplied_ || !isMaximized())
+        return;
+    defaultSplitApplied_ = true;
+    QTimer::singleShot(0, this, [this] { ApplyDefaultSplit(); });
+}
+
+void CMainFrame::ApplyDefaultSplit()
+{
+    resizeDocks({mapOperationsBar, statusInfoBar}, {kMapOperationsHeight, kStatusInfoHeight},
+                Qt::Vertical);
 }
 
 void CMainFrame::CreateTrayIcon()
@@ -231,17 +302,20 @@ void CMainFrame::CreateSidePanel()
 
     addDockWidget(Qt::LeftDockWidgetArea, mapOperationsBar);
     splitDockWidget(mapOperationsBar, statusInfoBar, Qt::Vertical);
-    resizeDocks({mapOperationsBar, statusInfoBar}, {kSidePanelWidth, kSidePanelWidth},
-                Qt::Horizontal);
-    resizeDocks({mapOperationsBar, statusInfoBar}, {kMapOperationsHeight, kStatusInfoHeight},
-                Qt::Vertical);
+    const int width = SidePanelWidth(*pageTabs);
+    resizeDocks({mapOperationsBar, statusInfoBar}, {width, width}, Qt::Horizontal);
+    clock_->setFixedWidth(width - 5);
+    ApplyDefaultSplit();
 }
 
 QToolBar* CMainFrame::CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
-                                            const QPoint& position)
+                                            const QPoint& position, Qt::WindowFlags frame)
 {
-    auto* toolbar = new QToolBar(title, nullptr);
-    toolbar->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    // A tool window of the frame stays above it and leaves it the keys. It is
+    // not in the frame's layout, so it has no handle to drag it there.
+    auto* toolbar = new QToolBar(title, this);
+    toolbar->setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus | frame);
+    toolbar->setMovable(false);
     toolbar->setWindowTitle(title);
     toolbar->setIconSize(QSize(32, 32));
     for (int id : commands) {
@@ -270,13 +344,22 @@ void CMainFrame::ToggleFullScreen()
     mapOperationsBar->hide();
     statusInfoBar->hide();
 
-    fullScreenToolbar = CreateFloatingToolbar(QStringLiteral("全屏"), {cmd::FullScreen}, {30, 20});
-
-    savedRect = geometry();
+    savedMaximized = isMaximized();
+    savedRect = savedMaximized ? normalGeometry() : geometry();
     savedMenu = menuWidget();
     savedMenu->hide();
     showFullScreen();
     fullScreen = true;
+    // Esc belongs to the pages while windowed (even a disabled shortcut would
+    // take it), so it is bound only while full screen.
+    leaveFullScreenShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(leaveFullScreenShortcut_, &QShortcut::activated, this, [this] { ToggleFullScreen(); });
+
+    // Created once the frame covers the screen, so the toolbar is stacked above it.
+    // Without a frame there is no close box: the user can never lose the only
+    // way out on screen.
+    fullScreenToolbar = CreateFloatingToolbar(QStringLiteral("全屏"), {cmd::FullScreen}, {30, 20},
+                                              Qt::FramelessWindowHint);
 }
 
 void CMainFrame::RestoreFromFullScreen()
@@ -290,7 +373,12 @@ void CMainFrame::RestoreFromFullScreen()
     mapOperationsBar->show();
     statusInfoBar->show();
     setGeometry(savedRect);
+    if (savedMaximized)
+        showMaximized();
+    // The toolbar window is gone; the frame takes the keys back.
+    activateWindow();
     fullScreen = false;
+    leaveFullScreenShortcut_->deleteLater();
 }
 
 void CMainFrame::ShowNotifier(const QString& text)

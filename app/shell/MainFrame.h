@@ -10,6 +10,7 @@
 #include <QBasicTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolBar>
 #include <memory>
 
@@ -61,6 +62,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
@@ -72,8 +74,10 @@ private:
     void CreateSidePanel();
     void RegisterFrameCommands();
     QToolBar* CreateFloatingToolbar(const QString& title, const std::vector<int>& commands,
-                                    const QPoint& position);
+                                    const QPoint& position, Qt::WindowFlags frame = {});
     void RestoreFromFullScreen();
+    void ApplyDefaultSplit();
+    void ApplyDefaultSplitOnceMaximised();
 
     // GpsLinkHost
     void PostGpsMessage(int message) override;
@@ -91,6 +95,7 @@ private:
 
     bool fullScreen = false;
     QRect savedRect;
+    bool savedMaximized = false;
     QWidget* savedMenu = nullptr;
     bool toolbarWasVisible = true;
     bool statusBarWasVisible = true;
@@ -99,6 +104,8 @@ private:
     QPointer<QToolBar> playbackToolbar;
     QPointer<Notifier> lastNotifier;
     bool closingDirectly_ = false;
+    bool defaultSplitApplied_ = false;
+    QPointer<QShortcut> leaveFullScreenShortcut_;
 
     QToolBar* mainToolbar_ = nullptr;
     QToolBar* clockBand_ = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/OrvixApp.h"
 
 #include "shell/MainFrame.h"
+#include "widgets/QtTranslations.h"
 #include "widgets/Skin.h"
 #include "widgets/Splash.h"
 #include "widgets/UserPrompts.h"
@@ -18,6 +19,8 @@ COrvixApp::~COrvixApp() = default;
 
 bool COrvixApp::InitInstance()
 {
+    // Before the first message box, so its buttons already read Chinese.
+    InstallQtChineseTranslations(app_, programFolder_);
     if (!instanceLock_.TryAcquire()) {
         Prompts().Message(QStringLiteral("应用程序已经在运行!"), UserPrompts::Icon::Exclamation);
         return false;

@@ -12,7 +12,8 @@ CShowProducts::CShowProducts(const QString& programFolder, QWidget* parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     auto* browser = new QTextBrowser(this);
     browser->setOpenExternalLinks(true);
-    browser->setMinimumHeight(120);
+    // A short page, so the GPS page below it shows whole in the status panel.
+    browser->setFixedHeight(kHeight);
     layout->addWidget(browser);
     // The animation the page once played cannot be shown anywhere today; the
     // HTML page beside it carries the same content. Missing: an empty page.

@@ -8,5 +8,7 @@ class CShowProducts : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 100;
+
     CShowProducts(const QString& programFolder, QWidget* parent = nullptr);
 };

@@ -16,6 +16,34 @@ QString CutNoticeText(const QString& text)
     return FromGbk(CutGbk(gbk, kMaxBytes)) + QStringLiteral("...");
 }
 
+namespace {
+
+constexpr int kIconSize = 32;
+const QColor kIconColour(255, 190, 40);
+
+// Icon 250: a round notice mark, drawn behind the text.
+QPixmap NoticeIcon()
+{
+    QPixmap icon(kIconSize, kIconSize);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(150, 100, 0), 2));
+    painter.setBrush(kIconColour);
+    painter.drawEllipse(QRectF(1, 1, kIconSize - 2, kIconSize - 2));
+    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(16, 8), QPointF(16, 18));
+    painter.drawPoint(QPointF(16, 24));
+    return icon;
+}
+
+} // namespace
+
+QRect Notifier::IconRect()
+{
+    return QRect(kWidth - kIconSize - 4, kHeight - kIconSize - 4, kIconSize, kIconSize);
+}
+
 Notifier::Notifier(const QString& text, const QString& background, Notifier* previous)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       text_(text), background_(background), timer_(new QTimer(this))
@@ -133,6 +161,7 @@ void Notifier::paintEvent(QPaintEvent*)
         painter.drawPixmap(QRect(0, 0, kWidth, kHeight), background_);
     else
         painter.fillRect(QRect(0, 0, kWidth, kHeight), QColor(40, 70, 130));
+    painter.drawPixmap(IconRect(), NoticeIcon());
     painter.setPen(QColor(225, 225, 255));
     painter.drawText(QRect(QPoint(1, 10), QPoint(128, 93)),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);

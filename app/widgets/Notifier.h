@@ -24,6 +24,9 @@ public:
 
     Notifier(const QString& text, const QString& background, Notifier* previous);
 
+    // Where icon 250 lies in the notice, behind the text.
+    static QRect IconRect();
+
     // The final rectangle of the notice on the screen.
     QRect TargetGeometry() const { return target_; }
     bool IsShowing() const { return phase_ != Phase::Gone; }

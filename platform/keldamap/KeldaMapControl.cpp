@@ -225,9 +225,17 @@ void KeldaMapControl::SetMouseTool(int tool)
 {
     if (tool < 0 || tool > 4)
         return;
+    // A distance ended by leaving its tool (the double-click does) keeps its
+    // total on the map until the next click; a new measurement starts clean.
+    const bool keepDistance =
+        mouseTool_ == 4 && tool != 3 && tool != 4 && measurePoints_.size() > 1;
+    finishedDistance_ = keepDistance ? std::move(measurePoints_) : decltype(measurePoints_)();
     mouseTool_ = tool;
     measurePoints_.clear();
     roamTimer_.stop();
+    setCursor(tool == 3 || tool == 4 ? Qt::CrossCursor
+              : tool == 2            ? Qt::SizeAllCursor
+                                     : Qt::ArrowCursor);
     update();
 }
 
@@ -459,6 +467,10 @@ void KeldaMapControl::mousePressEvent(QMouseEvent* event)
     pressed_ = true;
     dragged_ = false;
     pressPos_ = lastPos_ = event->position().toPoint();
+    if (!finishedDistance_.empty()) {
+        finishedDistance_.clear();
+        update();
+    }
 }
 
 void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
@@ -548,18 +560,24 @@ void KeldaMapControl::roamStep()
     mapChanged();
 }
 
+const std::vector<std::pair<double, double>>& KeldaMapControl::shownMeasurement() const
+{
+    return measurePoints_.empty() ? finishedDistance_ : measurePoints_;
+}
+
 QString KeldaMapControl::MeasurementText() const
 {
-    if (measurePoints_.empty())
+    const auto& points = shownMeasurement();
+    if (points.empty())
         return {};
     if (mouseTool_ == 3) {
-        const auto& [lon, lat] = measurePoints_.front();
+        const auto& [lon, lat] = points.front();
         return QString::fromUtf8("经度: %1°  纬度: %2°").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6);
     }
     double total = 0;
-    for (std::size_t i = 1; i < measurePoints_.size(); ++i)
-        total += DistanceMetres(measurePoints_[i - 1].first, measurePoints_[i - 1].second,
-                                measurePoints_[i].first, measurePoints_[i].second);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        total += DistanceMetres(points[i - 1].first, points[i - 1].second, points[i].first,
+                                points[i].second);
     return QString::fromUtf8("总长: ") + DistanceText(total);
 }
 
@@ -685,11 +703,13 @@ void KeldaMapControl::drawLabels(QPainter& p)
 
 void KeldaMapControl::drawMeasurement(QPainter& p)
 {
-    if (measurePoints_.empty() || (mouseTool_ != 3 && mouseTool_ != 4))
+    const bool finished = measurePoints_.empty();
+    if (finished ? finishedDistance_.empty() : mouseTool_ != 3 && mouseTool_ != 4)
         return;
+    const bool distance = finished || mouseTool_ == 4;
     const MapStyle& style = displayMode_ == 1 ? night_ : day_;
     std::vector<QPointF> screen;
-    for (const auto& [lon, lat] : measurePoints_) {
+    for (const auto& [lon, lat] : shownMeasurement()) {
         QPointF at;
         if (screenOf(lon, lat, at))
             screen.push_back(at);
@@ -697,10 +717,10 @@ void KeldaMapControl::drawMeasurement(QPainter& p)
     if (screen.empty())
         return;
     p.setPen(QPen(style.measure, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (mouseTool_ == 4) {
+    if (distance) {
         for (std::size_t i = 1; i < screen.size(); ++i)
             p.drawLine(screen[i - 1], screen[i]);
-        if (underMouse())
+        if (!finished && underMouse())
             p.drawLine(screen.back(), mapFromGlobal(QCursor::pos()));
         p.setBrush(style.textHalo);
         for (const QPointF& q : screen)

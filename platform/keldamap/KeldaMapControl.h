@@ -14,8 +14,9 @@
 //   ZoomAt             scale > 1 zooms in; flag 0: (x, y) is a pixel that stays in place,
 //                      flag 1: (x, y) is longitude and latitude, which becomes the centre.
 //   SetMouseTool       0 nothing, 1 centre on click, 2 auto-roam, 3 coordinate measure,
-//                      4 distance measure. Choosing a tool ends any measurement. With tools 1
-//                      and 2 the map can also be dragged.
+//                      4 distance measure. Choosing a tool ends any measurement; a distance
+//                      ended by choosing 0, 1 or 2 stays shown until the next click. With tools
+//                      1 and 2 the map can also be dragged. The cursor shows the tool.
 //   Speak              flag 1 interrupts the prompt being spoken, 0 queues.
 //   AddMapLabel        style 5 draws an address-book pin, other styles a plain label; size 1 is
 //                      normal, 2 large. The label stays at the map point under (x, y).
@@ -278,6 +279,7 @@ private:
     void drawVehicle(QPainter& p);
     void drawLabels(QPainter& p);
     void drawMeasurement(QPainter& p);
+    const std::vector<std::pair<double, double>>& shownMeasurement() const;
     void drawScaleBar(QPainter& p);
     void drawSampleNotice(QPainter& p);
     void drawNorthArrow(QPainter& p);
@@ -336,6 +338,8 @@ private:
 
     // Measurement: tool 3 keeps one point, tool 4 a polyline.
     std::vector<std::pair<double, double>> measurePoints_;
+    // The last distance, shown after its tool was left until the next click.
+    std::vector<std::pair<double, double>> finishedDistance_;
 
     // Dragging and auto-roam.
     bool pressed_ = false;

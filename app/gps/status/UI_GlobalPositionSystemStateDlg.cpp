@@ -123,17 +123,15 @@ void CUI_GlobalPositionSystemStateDlg::LoadDevices()
 
 void CUI_GlobalPositionSystemStateDlg::UpdateButtons()
 {
-    connectButton_->setEnabled(false);
-    wizardButton_->setEnabled(true);
+    // Each button is set once to its final state: disabling the focused button
+    // even for a moment hands the focus on, and the side panel scrolls to it.
     const GpsConnection* frame = FrameGpsConnection();
-    if (registry_.Devices().empty() || deviceList_->currentIndex() < 0 || frame == nullptr) {
-        connectButton_->setText(QStringLiteral("连接"));
-        return;
-    }
-    const bool connected = frame->IsConnected();
+    const bool canConnect =
+        !registry_.Devices().empty() && deviceList_->currentIndex() >= 0 && frame != nullptr;
+    const bool connected = canConnect && frame->IsConnected();
     connectButton_->setText(connected ? QStringLiteral("关闭") : QStringLiteral("连接"));
+    connectButton_->setEnabled(canConnect);
     wizardButton_->setEnabled(!connected);
-    connectButton_->setEnabled(true);
 }
 
 void CUI_GlobalPositionSystemStateDlg::OnConnect()

@@ -6,6 +6,7 @@
 #include "support/HttpTestServers.h"
 #include "support/TempFolder.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,7 +68,9 @@ TEST_F(MapDownloadDlgTest, DownloadsImportsAndDeletesTheFourFiles)
         dialog->show();
         ASSERT_TRUE(finished.wait(5000));
         EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
-        EXPECT_EQ(dialog->StatusLine(), QString::fromUtf8("待下载的 广州市 地图文件成功!"));
+        EXPECT_EQ(dialog->StatusLine(), result
+                                            ? QString::fromUtf8("广州市 地图已更新")
+                                            : QString::fromUtf8("待下载的 广州市 地图文件成功!"));
         EXPECT_EQ(dialog->Progress()->value(), 1000);
         EXPECT_THAT(calls,
                     ::testing::ElementsAre("SetMapSheetDirectory " + program.Path().string() + "/",
@@ -99,9 +102,24 @@ TEST_F(MapDownloadDlgTest, ShowsTheFailureForTwoSecondsThenCloses)
     QTest::qWait(200);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(dialog->StatusLine(), failure);
+    EXPECT_LT(dialog->Progress()->value(), dialog->Progress()->maximum()) << "not shown full";
+    EXPECT_TRUE(dialog->Progress()->property("failed").toBool());
     ASSERT_TRUE(finished.wait(CMapDownloadDlg::kFailureCloseDelayMs + 1000));
     EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Rejected);
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MapDownloadDlgTest, HasNoTitleBarAndWrapsALongStatusLine)
+{
+    auto dialog = Dialog(1);
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowTitleHint);
+    dialog->show();
+    auto* line =
+        dialog->findChild<QLabel*>(QString("static%1").arg(CMapDownloadDlg::kStatusLineId));
+    ASSERT_NE(line, nullptr);
+    line->setText(QString::fromUtf8("待下载的 乌鲁木齐市城区 地图文件失败:文件不存在于服务器!"));
+    EXPECT_TRUE(line->wordWrap());
+    EXPECT_LE(line->heightForWidth(line->width()), line->height()) << "the end of the text is lost";
 }
 
 TEST_F(MapDownloadDlgTest, ProgressMessagesRewriteTheStatusLine)

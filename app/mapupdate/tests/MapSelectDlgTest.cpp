@@ -200,6 +200,66 @@ TEST_F(MapSelectDlgTest, VersionCheckFetchesTheCatalogueAndReloads)
     EXPECT_EQ(ReadFile(VersionFilePath(program.Path())), "11 2\n");
 }
 
+TEST_F(MapSelectDlgTest, AFailedVersionCheckSaysSoAndKeepsTheCatalogue)
+{
+    const auto failing = [](int status) {
+        return [status](const std::string&) {
+            return ScriptedReply{HttpResponse(status, "Failed", {"Content-Length: 0"}, ""), nullptr,
+                                 true, false};
+        };
+    };
+    ScriptedHttpServer notFound(failing(404));
+    ScriptedHttpServer serverError(failing(500));
+    int closedPort = 0;
+    {
+        ScriptedHttpServer gone(failing(404));
+        closedPort = gone.Port();
+    }
+    FillCatalogue();
+    Reload();
+    const std::string before = ReadFile(VersionFilePath(program.Path()));
+
+    for (const auto& [name, port] :
+         {std::pair{"404", notFound.Port()}, std::pair{"500", serverError.Port()},
+          std::pair{"server down", closedPort}}) {
+        SCOPED_TRACE(name);
+        frame.notices.clear();
+        WriteFile(MapServerSettingPath(program.Path()),
+                  "host=127.0.0.1\nport=" + std::to_string(port) + "\n");
+        SendPrivateMessage(&page, WM_SHEETS_CHECK);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.notices.isEmpty(); }, 5000));
+        EXPECT_EQ(frame.notices, QStringList{QString::fromUtf8("连接地图服务器失败!")});
+        EXPECT_EQ(ReadFile(VersionFilePath(program.Path())), before);
+        EXPECT_EQ(Root()->childCount(), 4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsVersionCheckRunning(); }, 5000));
+    }
+}
+
+TEST_F(MapSelectDlgTest, TreeShowsADownloadAtOnceAndKeepsOpenRegionsOpen)
+{
+    FillCatalogue();
+    page.show();
+    Reload();
+    frame.notices.clear();
+    QTreeWidgetItem* guangdong = Root()->child(1);
+    guangdong->setExpanded(true);
+    page.SetDownloadOpener([this](const MapSheetEntry& entry) {
+        opened.push_back(entry);
+        Installed(entry.sheet, entry.region, "深圳市", "2");
+    });
+
+    DoubleClick(guangdong->child(1));
+    ASSERT_EQ(opened.size(), 1u);
+    guangdong = Root()->child(1);
+    EXPECT_TRUE(guangdong->isExpanded());
+    EXPECT_FALSE(Root()->child(0)->isExpanded());
+    EXPECT_EQ(View(guangdong->child(1)).state, kSheetCurrent);
+    EXPECT_TRUE(frame.notices.isEmpty()) << "pending sheets were announced already";
+
+    Reload();
+    EXPECT_TRUE(Root()->child(1)->isExpanded());
+}
+
 TEST(MapTreeImagesTest, DrawsEveryCellOfBothLists)
 {
     for (int cell : {kRootImage, kLayersImage, kLayersSelectedImage})

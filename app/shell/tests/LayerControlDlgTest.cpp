@@ -102,6 +102,26 @@ TEST_F(LayerControlDlgTest, ClickingARowOffersTheOtherState)
     EXPECT_TRUE(dialog.HideButton()->isEnabled());
 }
 
+TEST_F(LayerControlDlgTest, ButtonsFollowTheSelectedRowAndItsSwitches)
+{
+    LayerCounts({2, 1});
+    CLayerControlDlg dialog(engine);
+    EXPECT_FALSE(dialog.ShowButton()->isEnabled()) << "no row selected";
+    EXPECT_FALSE(dialog.HideButton()->isEnabled());
+
+    dialog.Layers()->selectRow(0);
+    dialog.HideLayer();
+    EXPECT_TRUE(dialog.ShowButton()->isEnabled()) << "the hidden layer can be shown at once";
+    EXPECT_FALSE(dialog.HideButton()->isEnabled());
+    dialog.ShowLayer();
+    EXPECT_FALSE(dialog.ShowButton()->isEnabled());
+    EXPECT_TRUE(dialog.HideButton()->isEnabled());
+
+    Choose(dialog, 1);
+    EXPECT_FALSE(dialog.ShowButton()->isEnabled()) << "the new list has no selection";
+    EXPECT_FALSE(dialog.HideButton()->isEnabled());
+}
+
 TEST_F(LayerControlDlgTest, HidingThenCancellingKeepsTheLayerHidden)
 {
     LayerCounts({2});

@@ -13,12 +13,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +133,26 @@ TEST_F(MainFrameTest, SidePanelHoldsThePagesInOrder)
     EXPECT_EQ(frame->dockWidgetArea(frame->StatusInfoBar()), Qt::LeftDockWidgetArea);
 }
 
+TEST_F(MainFrameTest, MapUpdateBringsTheMapSheetTabToTheFront)
+{
+    frame->PageTabs()->setCurrentIndex(3);
+    frame->Commands().Execute(cmd::MapUpdate);
+    EXPECT_EQ(frame->PageTabs()->currentIndex(), 0);
+}
+
+TEST_F(MainFrameTest, StatusBarNamesTheActiveMeasuringTool)
+{
+    EXPECT_EQ(frame->StatusPane(0)->text(), QString("Orvix2009"));
+    for (const auto& [tool, text] :
+         {std::pair{3, "坐标量算: 单击地图读取坐标"},
+          std::pair{4, "距离量算: 单击地图逐点量算, 双击结束"}, std::pair{1, "Orvix2009"}}) {
+        frame->View()->mouseTool = tool;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return frame->StatusPane(0)->text() == QString::fromUtf8(text); }, 2000))
+            << tool;
+    }
+}
+
 TEST_F(MainFrameTest, ViewCreatesTheEngineAndPublishesIt)
 {
     EXPECT_EQ(GetEngine(), &engine);
@@ -165,6 +192,49 @@ TEST_F(MainFrameTest, TwoFullScreenTogglesRestoreWindowMenuAndVisibleBars)
     EXPECT_EQ(frame->FullScreenToolbar(), nullptr);
 }
 
+TEST_F(MainFrameTest, FullScreenToolbarIsAToolWindowOfTheFrameWithoutCloseBox)
+{
+    frame->ToggleFullScreen();
+    QApplication::processEvents();
+    QToolBar* toolbar = frame->FullScreenToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(toolbar->isWindow());
+    EXPECT_EQ(toolbar->parentWidget(), frame.get());
+    EXPECT_EQ(toolbar->windowType(), Qt::Tool);
+    EXPECT_TRUE(toolbar->windowFlags() & Qt::FramelessWindowHint) << "no close box";
+    ASSERT_NE(toolbar->windowHandle(), nullptr);
+    EXPECT_EQ(toolbar->windowHandle()->transientParent(), frame->windowHandle())
+        << "stacked with the frame, not with a hidden window";
+    EXPECT_TRUE(frame->windowState() & Qt::WindowFullScreen)
+        << "the toolbar is shown once the frame is full screen";
+}
+
+TEST_F(MainFrameTest, KeysEnterAndLeaveFullScreenRestoringTheMaximisedWindow)
+{
+    frame->showMaximized();
+    QApplication::processEvents();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    const QRect maximised = frame->geometry();
+
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(frame->IsFullScreen()) << "Esc does nothing while windowed";
+
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F11);
+    ASSERT_TRUE(frame->IsFullScreen());
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), maximised);
+
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F11);
+    ASSERT_TRUE(frame->IsFullScreen());
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F11);
+    EXPECT_FALSE(frame->IsFullScreen());
+}
+
 TEST_F(MainFrameTest, ClosingInFullScreenRestoresFirst)
 {
     frame->ToggleFullScreen();
@@ -199,4 +269,51 @@ TEST_F(MainFrameWithDeviceTest, ConnectIsUsableRightAfterStartUp)
     EXPECT_EQ(devices->currentText(), QString("车载接收机"));
     EXPECT_TRUE(connect->isEnabled());
     EXPECT_EQ(connect->text(), QString("连接"));
+}
+
+// The maximised frame on a 1920 x 1080 screen.
+TEST_F(MainFrameTest, SidePanelShowsWholeTabLabelsAndTheGpsButtons)
+{
+    frame->resize(1920, 1061);
+    QApplication::processEvents();
+
+    QTabBar* tabs = frame->PageTabs()->tabBar();
+    int visibleRight = tabs->width();
+    for (const QToolButton* scroll : tabs->findChildren<QToolButton*>())
+        if (scroll->isVisible())
+            visibleRight = std::min(visibleRight, scroll->x());
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab = tabs->tabRect(i);
+        EXPECT_TRUE(tab.right() < visibleRight || tab.left() >= visibleRight)
+            << tabs->tabText(i).toStdString() << " is cut";
+    }
+    EXPECT_EQ(frame->ClockBand()->widgetForAction(frame->ClockBand()->actions().first())->width(),
+              frame->MapOperationsBar()->width() - 5);
+
+    const auto* scroll = frame->InfoRollup()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const char* name : {"connectButton", "wizardButton"}) {
+        const auto* button = frame->InfoRollup()->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr);
+        const QRect inViewport(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << name;
+    }
+}
+// Started at its default size and then maximised, as the program does.
+TEST(MainFrameSplitTest, MaximisedFrameKeepsTheDefaultSidePanelSplit)
+{
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    RecordingKeldaMap engine;
+    CMainFrame frame(dir.path() + '/', [&engine](QWidget* parent) {
+        return EngineControl{new QWidget(parent), &engine};
+    });
+    frame.show();
+    QApplication::processEvents();
+    frame.showMaximized();
+    const auto ratio = [&frame] {
+        return double(frame.StatusInfoBar()->height()) / frame.MapOperationsBar()->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(ratio() - 435.0 / 580.0) < 0.05; }, 1000))
+        << ratio();
 }

@@ -15,6 +15,7 @@ namespace {
 constexpr int kNameColumn = 0;
 constexpr int kStatusColumn = 1;
 constexpr int kStatusWidth = 80;
+constexpr int kVisibleRows = 12;
 constexpr int kIndexRole = Qt::UserRole;
 
 QString StatusText(bool visible)
@@ -42,6 +43,9 @@ CLayerControlDlg::CLayerControlDlg(CKeldaMap& engine, QWidget* parent)
     layers_->setSelectionBehavior(QAbstractItemView::SelectRows);
     layers_->setSelectionMode(QAbstractItemView::SingleSelection);
     layers_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layers_->setMinimumHeight(kVisibleRows * layers_->verticalHeader()->defaultSectionSize() +
+                              layers_->horizontalHeader()->sizeHint().height() +
+                              2 * layers_->frameWidth());
 
     const int groupCount = engine_.GetLayerGroupCount();
     for (int group = 0; group < groupCount; ++group)
@@ -51,6 +55,7 @@ CLayerControlDlg::CLayerControlDlg(CKeldaMap& engine, QWidget* parent)
         FillList(0);
         shownGroup = 0;
     }
+    ClickList();
 
     connect(groups_, &QComboBox::activated, this, &CLayerControlDlg::ChooseGroup);
     connect(layers_, &QTableWidget::cellClicked, this, &CLayerControlDlg::ClickList);
@@ -105,18 +110,28 @@ void CLayerControlDlg::ChooseGroup()
         return;
     FillList(group);
     shownGroup = group;
+    ClickList();
 }
 
 void CLayerControlDlg::ClickList()
 {
     const int group = SelectedGroup();
     const int row = SelectedRow();
-    if (group < 0 || row < 0)
+    if (group < 0 || row < 0) {
+        // Nothing to switch.
+        show_->setEnabled(false);
+        hide_->setEnabled(false);
         return;
+    }
     int visible = 0;
     engine_.GetLayerInfo(group, layers_->item(row, kNameColumn)->data(kIndexRole).toInt(), visible);
-    hide_->setEnabled(visible != 0);
-    show_->setEnabled(visible == 0);
+    OfferOtherState(visible != 0);
+}
+
+void CLayerControlDlg::OfferOtherState(bool visible)
+{
+    hide_->setEnabled(visible);
+    show_->setEnabled(!visible);
 }
 
 void CLayerControlDlg::SwitchSelectedLayer(bool visible)
@@ -129,6 +144,7 @@ void CLayerControlDlg::SwitchSelectedLayer(bool visible)
     engine_.SetLayerVisible(group, layers_->item(row, kNameColumn)->data(kIndexRole).toInt(),
                             visible ? 1 : 0);
     engine_.RefreshLayers();
+    OfferOtherState(visible);
 }
 
 void CLayerControlDlg::Ok()

@@ -29,7 +29,8 @@ public:
 
     // The combo box's selection ended.
     void ChooseGroup();
-    // A row of the list was clicked or selected.
+    // A row of the list was clicked or selected: the buttons offer the other
+    // state of its layer; with no row both are off.
     void ClickList();
     void ShowLayer() { SwitchSelectedLayer(true); }
     void HideLayer() { SwitchSelectedLayer(false); }
@@ -38,6 +39,7 @@ public:
 private:
     void FillList(int group);
     void SwitchSelectedLayer(bool visible);
+    void OfferOtherState(bool visible);
     int SelectedGroup() const;
     int SelectedRow() const;
 

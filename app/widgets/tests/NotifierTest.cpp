@@ -1,7 +1,9 @@
 #include "widgets/Notifier.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(NoticeText, CutsAtFiftyGbkBytes)
@@ -27,4 +29,16 @@ TEST(Notifier, StacksAgainstTheNoticeStillShown)
     EXPECT_EQ(second->TargetGeometry().right(), first->TargetGeometry().right());
     delete second;
     delete first;
+}
+
+TEST(Notifier, DrawsItsIconBehindTheText)
+{
+    auto* notice = new Notifier("text", {}, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->geometry() == notice->TargetGeometry(); }));
+    const QImage image = notice->grab().toImage();
+    const QColor atIcon = image.pixelColor(Notifier::IconRect().center() + QPoint(-8, 0));
+    const QColor outside = image.pixelColor(Notifier::IconRect().topLeft() - QPoint(4, 4));
+    EXPECT_NE(atIcon, outside);
+    EXPECT_GT(atIcon.red(), 200) << "the notice mark, not the plain background";
+    delete notice;
 }

@@ -1,9 +1,13 @@
 #include "widgets/LedClock.h"
+#include "widgets/QtTranslations.h"
 #include "widgets/Rollup.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 TEST(LedClock, BlanksTheLeadingZeroOfTheHour)
@@ -34,4 +38,13 @@ TEST(Fonts, ChineseTextHasAFont)
     const QFontMetrics metrics{QFont(families.first())};
     for (const QChar c : QString::fromUtf8("地图导航设置"))
         EXPECT_TRUE(metrics.inFont(c)) << c.unicode();
+}
+
+TEST(QtTranslations, StandardButtonsReadChinese)
+{
+    ASSERT_TRUE(InstallQtChineseTranslations(*QCoreApplication::instance(), QString()));
+    QMessageBox box(QMessageBox::Information, "Orvix2009", "text",
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString("确定"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString("取消"));
 }

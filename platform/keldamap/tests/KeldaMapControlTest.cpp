@@ -163,16 +163,20 @@ TEST_F(KeldaMapControlTest, MeasuresCoordinatesAndDistances)
         << map.MeasurementText().toStdString();
 
     map.SetMouseTool(4);
-    EXPECT_TRUE(map.MeasurementText().isEmpty());
+    EXPECT_TRUE(map.MeasurementText().isEmpty()) << "a new measurement starts clean";
     click(100, 300);
     click(400, 300); // 300 px at 10 m per pixel
     EXPECT_EQ(map.MeasurementText(), QString::fromUtf8("总长: 3.00 公里"));
     click(400, 350);
     EXPECT_EQ(map.MeasurementText(), QString::fromUtf8("总长: 3.50 公里"));
+    EXPECT_EQ(map.cursor().shape(), Qt::CrossCursor);
+    // The double-click that ends a measurement chooses tool 1: the total stays up.
     map.SetMouseTool(1);
-    EXPECT_TRUE(map.MeasurementText().isEmpty());
+    EXPECT_EQ(map.MeasurementText(), QString::fromUtf8("总长: 3.50 公里"));
+    EXPECT_EQ(map.cursor().shape(), Qt::ArrowCursor);
 
-    click(600, 300); // centre on the click
+    click(600, 300); // centre on the click, which also clears the total
+    EXPECT_TRUE(map.MeasurementText().isEmpty());
     EXPECT_NEAR(map.GetMapCenterLongitude(),
                 116.25 + 200 * 10 / (111319.5 * std::cos(39.75 * M_PI / 180)), 1e-4);
 }

@@ -10,7 +10,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -129,6 +134,39 @@ TEST_F(StatusPageTest, TheButtonConnectsAndDisconnectsTheSelectedDevice)
     Child<QPushButton>(*page, "connectButton")->click();
     EXPECT_EQ(ConnectCaption(*page), QStringLiteral("连接"));
     EXPECT_TRUE(WizardEnabled(*page));
+}
+
+// In the side panel the page sits in a scrolled column under other pages.
+TEST_F(StatusPageTest, ConnectingKeepsTheScrolledPaneWhereItIs)
+{
+    Register(2, 1);
+    FakeGpsConnection frame;
+    QScrollArea pane;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* page = new CUI_GlobalPositionSystemStateDlg(Folder(), column);
+    // The page's header: above it, but after it in the focus chain.
+    auto* header = new QToolButton(column);
+    header->setText(QStringLiteral("GPS"));
+    header->setMinimumHeight(400);
+    layout->addWidget(header);
+    layout->addWidget(page);
+    pane.setWidget(column);
+    pane.setWidgetResizable(true);
+    pane.resize(280, 250);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    QScrollBar* bar = pane.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+
+    auto* button = Child<QPushButton>(*page, "connectButton");
+    for (const char* caption : {"关闭", "连接"}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(ConnectCaption(*page), QString::fromUtf8(caption));
+        EXPECT_EQ(bar->value(), bar->maximum()) << caption;
+    }
 }
 
 TEST_F(StatusPageTest, AFixMessageShowsTheFramesCurrentFix)
