@@ -152,6 +152,58 @@ TEST(ProjectionGaussKruger, RoundTripWithinThreeDegrees)
     }
 }
 
+struct Ellipsoid
+{
+    const char* name;
+    double majorRadius;
+    double flattening;
+};
+
+const Ellipsoid kEllipsoids[] = {
+    {"Krassovsky", kA, 0.0}, // a flattening of 0 here keeps the constructor's e
+    {"WGS-84", 6378137.0, 1.0 / 298.257223563},
+    {"CGCS2000", 6378137.0, 1.0 / 298.257222101},
+    {"sphere", 6371000.0, 0.0},
+};
+
+CKD_Projection onEllipsoid(const Ellipsoid& ellipsoid)
+{
+    CKD_Projection projection;
+    if (ellipsoid.majorRadius != kA) {
+        projection.SetMajorRadiusEllipsoid(ellipsoid.majorRadius);
+        const double f = ellipsoid.flattening;
+        projection.SetFirstEccentricityEllipsoid(std::sqrt(f * (2.0 - f)));
+    }
+    return projection;
+}
+
+// Within 3° of the central meridian and over China's latitudes the inverse returns the point
+// to 1 mm on the ground, on any ellipsoid. (Beyond 60° the truncated footpoint series is off
+// by a few millimetres.)
+TEST(ProjectionGaussKruger, RoundTripWithinThreeDegreesOnEveryEllipsoid)
+{
+    for (const Ellipsoid& ellipsoid : kEllipsoids) {
+        const CKD_Projection projection = onEllipsoid(ellipsoid);
+        for (double latitude = 0.0; latitude <= 55.0; latitude += 2.5) {
+            for (double l = -3.0; l <= 3.0; l += 0.5) {
+                SCOPED_TRACE(testing::Message() << ellipsoid.name << ' ' << latitude << ' ' << l);
+                double x = 0.0;
+                double y = 0.0;
+                projection.GetPlaneBasedGaussKrugerProjection(117.0, 117.0 + l, latitude, x, y);
+                EXPECT_EQ(sign(y), sign(l));
+                double longitude = 0.0;
+                double back = 0.0;
+                projection.GetGeographicBasedGaussKrugerProjection(117.0, x, y, longitude, back);
+                const double north =
+                    (back - latitude) * kRadian * projection.GetRadiusCurvatureMeridian(latitude);
+                const double east = (longitude - 117.0 - l) * kRadian *
+                                    projection.GetRadiusCurvatureParallel(latitude);
+                EXPECT_LT(std::hypot(north, east), 1e-3);
+            }
+        }
+    }
+}
+
 // Southern latitudes are outside the projection's domain: the meridian term
 // is the unsigned arc, so a southern point comes back north.
 TEST(ProjectionGaussKruger, SouthernLatitudeComesBackNorth)

@@ -61,7 +61,6 @@ public:
     // Latitude B of the isometric latitude q.
     double GetGeographicLatitudeBasedIsometric(double isometricLatitude) const;
     // Footpoint latitude: where the meridian arc from the equator equals X.
-    // The arc's scale factor is fixed for the default ellipsoid.
     double GetGeographicBasedEquidistantIsometricLatitude(double meridianArc) const;
     // Latitude whose zone from the equator has area F per radian of longitude.
     double GetGeographicBasedHomalographicLatitude(double zoneArea) const;
