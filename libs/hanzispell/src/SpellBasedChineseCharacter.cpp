@@ -2,6 +2,7 @@
 
 #include "SpellTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hanzispell {
@@ -16,13 +17,45 @@ bool isAsciiLetterOrDigit(unsigned byte)
            (byte >= '0' && byte <= '9');
 }
 
-// The syllable number of a two-byte code; 0xFF bytes lie outside the table.
-unsigned syllableNumber(unsigned lead, unsigned trail)
+constexpr unsigned kNoCode = 0xFFFF;
+
+// The code table index of the pair at bytes[0], bytes[1]; kNoCode when the two do not pair
+// or hold a 0xFF byte, which lies outside the table.
+unsigned codeIndex(const unsigned char* bytes)
 {
-    if (lead > kLastLead || trail > kLastTrail) {
-        return 0;
+    const unsigned lead = bytes[0];
+    const unsigned trail = bytes[1];
+    if (lead < kFirstLead || lead > kLastLead || trail < kFirstTrail || trail > kLastTrail) {
+        return kNoCode;
     }
-    return kSpellCodes[(lead - kFirstLead) * kTrailCount + (trail - kFirstTrail)];
+    return (lead - kFirstLead) * kTrailCount + (trail - kFirstTrail);
+}
+
+bool startsPhrase(unsigned code)
+{
+    return (kPhraseStarts[code / 64] >> (code % 64)) & 1U;
+}
+
+// The longest phrase that the text at bytes (end marks its end) begins with, if any.
+const SpellPhrase* findPhrase(unsigned code, const unsigned char* bytes, const unsigned char* end)
+{
+    const SpellPhrase* const last = kSpellPhrases + kSpellPhraseCount;
+    const SpellPhrase* phrase = std::lower_bound(
+        kSpellPhrases, last, code, [](const SpellPhrase& p, unsigned c) { return p.codes[0] < c; });
+    for (; phrase != last && phrase->codes[0] == code; ++phrase) {
+        const std::size_t length = phrase->length;
+        if (static_cast<std::size_t>(end - bytes) < 2 * length) {
+            continue;
+        }
+        std::size_t matched = 1;
+        while (matched < length && codeIndex(bytes + 2 * matched) == phrase->codes[matched]) {
+            ++matched;
+        }
+        if (matched == length) {
+            return phrase;
+        }
+    }
+    return nullptr;
 }
 
 // Collects the result on the stack and hands it over once: appending to the caller's string
@@ -90,12 +123,27 @@ void CKD_SpellBasedChineseCharacter::ParseSpellBasedChineseCharacter(std::string
     // read and never pairs with it.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
     const std::size_t length = text.size();
+    const unsigned char* const end = bytes + length;
     hanzispell::SpelledText spelled;
     for (std::size_t i = 0; i < length;) {
         const unsigned first = bytes[i];
         const unsigned second = bytes[i + 1];
         if (first >= hanzispell::kFirstLead && second >= hanzispell::kFirstTrail) {
-            spelled.appendSyllable(hanzispell::syllableNumber(first, second), mode);
+            const unsigned code = hanzispell::codeIndex(bytes + i);
+            if (code == hanzispell::kNoCode) {
+                i += 2;
+                continue;
+            }
+            if (hanzispell::startsPhrase(code)) {
+                if (const auto* phrase = hanzispell::findPhrase(code, bytes + i, end)) {
+                    for (std::size_t k = 0; k < phrase->length; ++k) {
+                        spelled.appendSyllable(phrase->syllables[k], mode);
+                    }
+                    i += 2 * phrase->length;
+                    continue;
+                }
+            }
+            spelled.appendSyllable(hanzispell::kSpellCodes[code], mode);
             i += 2;
             continue;
         }

@@ -22,4 +22,20 @@ constexpr std::size_t kTrailCount = kLastTrail - kFirstTrail + 1;
 constexpr std::size_t kSpellCodeCount = (kLastLead - kFirstLead + 1) * kTrailCount;
 extern const std::uint16_t kSpellCodes[kSpellCodeCount];
 
+// Place names whose characters read otherwise than alone (重庆 chong qing), consulted before
+// kSpellCodes. Sorted by codes, a longer phrase before its own beginning.
+constexpr std::size_t kMaxPhraseLength = 4;
+struct SpellPhrase
+{
+    std::uint8_t length;
+    std::uint16_t codes[kMaxPhraseLength];     // indices into kSpellCodes
+    std::uint16_t syllables[kMaxPhraseLength]; // syllable numbers
+};
+extern const SpellPhrase kSpellPhrases[];
+extern const std::size_t kSpellPhraseCount;
+
+// Bit i is set when a phrase begins with the code of index i: one test per character.
+constexpr std::size_t kPhraseStartWords = (kSpellCodeCount + 63) / 64;
+extern const std::uint64_t kPhraseStarts[kPhraseStartWords];
+
 } // namespace hanzispell
