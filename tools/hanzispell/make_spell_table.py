@@ -30,6 +30,7 @@ DEFAULT_PREFERRED = Path(__file__).resolve().with_name("preferred_readings.tsv")
 DEFAULT_PLACE_READINGS = DEFAULT_PREFERRED.with_name("place_name_readings.tsv")
 DEFAULT_PHRASES = DEFAULT_PREFERRED.with_name("place_name_phrases.tsv")
 MAX_PHRASE_LENGTH = 4
+PHRASE_PAIR_BITS = 1 << 12
 EXIT_SKIPPED = 77
 
 # Numbered from 1 in this order; the numbers are part of the library's contract.
@@ -157,6 +158,11 @@ def read_preferred(path):
     return preferred
 
 
+def phrase_pair_hash(first, second):
+    """Where the pair of code indices is marked in kPhrasePairs (as phrasePairHash does)."""
+    return (first * 40503 + second) % PHRASE_PAIR_BITS
+
+
 def read_phrases(path):
     """Reads 'phrase<TAB>syllable syllable ...' lines; '#' starts a comment line."""
     phrases = {}
@@ -282,14 +288,19 @@ def render_phrases(phrases):
         codes = ", ".join(str(n) for n in indices + pad)
         syllables = ", ".join(str(n) for n in numbers + pad)
         out.append(f"    {{{len(indices)}, {{{codes}}}, {{{syllables}}}}},  // {phrase}")
-    out += ["};", "const std::size_t kSpellPhraseCount = sizeof kSpellPhrases / sizeof kSpellPhrases[0];",
-            "", "const std::uint64_t kPhraseStarts[kPhraseStartWords] = {"]
-    words = [0] * ((TABLE_SIZE + 63) // 64)
+    out += ["};", "const std::size_t kSpellPhraseCount = sizeof kSpellPhrases / sizeof kSpellPhrases[0];"]
+    firsts = [0] * ((TABLE_SIZE + 63) // 64)
+    pairs = [0] * (PHRASE_PAIR_BITS // 64)
     for indices, _, _ in phrases:
-        words[indices[0] // 64] |= 1 << (indices[0] % 64)
-    for start in range(0, len(words), 4):
-        out.append("    " + ", ".join(f"0x{w:016X}u" for w in words[start:start + 4]) + ",")
-    out.append("};")
+        firsts[indices[0] // 64] |= 1 << (indices[0] % 64)
+        pair = phrase_pair_hash(indices[0], indices[1])
+        pairs[pair // 64] |= 1 << (pair % 64)
+    for name, size, words in (("kPhraseFirsts", "kPhraseFirstWords", firsts),
+                              ("kPhrasePairs", "kPhrasePairWords", pairs)):
+        out += ["", f"const std::uint64_t {name}[{size}] = {{"]
+        for start in range(0, len(words), 4):
+            out.append("    " + ", ".join(f"0x{w:016X}u" for w in words[start:start + 4]) + ",")
+        out.append("};")
     return out
 
 

@@ -34,8 +34,18 @@ struct SpellPhrase
 extern const SpellPhrase kSpellPhrases[];
 extern const std::size_t kSpellPhraseCount;
 
-// Bit i is set when a phrase begins with the code of index i: one test per character.
-constexpr std::size_t kPhraseStartWords = (kSpellCodeCount + 63) / 64;
-extern const std::uint64_t kPhraseStarts[kPhraseStartWords];
+// Two filters that let nearly every character pass without a search: bit i of kPhraseFirsts
+// is set when a phrase begins with the code of index i, and bit phrasePairHash(i, j) of
+// kPhrasePairs when one begins with the codes i, j.
+constexpr std::size_t kPhraseFirstWords = (kSpellCodeCount + 63) / 64;
+extern const std::uint64_t kPhraseFirsts[kPhraseFirstWords];
+constexpr std::size_t kPhrasePairBits = 1U << 12;
+constexpr std::size_t kPhrasePairWords = kPhrasePairBits / 64;
+extern const std::uint64_t kPhrasePairs[kPhrasePairWords];
+
+constexpr unsigned phrasePairHash(unsigned first, unsigned second)
+{
+    return (first * 40503U + second) % kPhrasePairBits;
+}
 
 } // namespace hanzispell
