@@ -144,17 +144,21 @@ def read_unihan(path):
     return version, readings
 
 
-def read_preferred(path):
-    """Reads 'U+XXXX<TAB>char<TAB>reading' lines; '#' starts a comment line."""
-    preferred = {}
+def tsv_rows(path):
+    """Yields (line number, tab-separated fields) of a table; '#' starts a comment line."""
     with open(path, encoding="utf-8") as lines:
         for number, line in enumerate(lines, 1):
-            if not line.strip() or line.startswith("#"):
-                continue
-            code, char, reading = line.rstrip("\n").split("\t")
-            if chr(int(code[2:], 16)) != char or normalize_reading(reading) != reading:
-                raise SystemExit(f"{path}:{number}: malformed entry")
-            preferred[char] = reading
+            if line.strip() and not line.startswith("#"):
+                yield number, line.rstrip("\n").split("\t")
+
+
+def read_preferred(path):
+    """Reads 'U+XXXX<TAB>char<TAB>reading' lines."""
+    preferred = {}
+    for number, (code, char, reading) in tsv_rows(path):
+        if chr(int(code[2:], 16)) != char or normalize_reading(reading) != reading:
+            raise SystemExit(f"{path}:{number}: malformed entry")
+        preferred[char] = reading
     return preferred
 
 
@@ -164,18 +168,14 @@ def phrase_pair_hash(first, second):
 
 
 def read_phrases(path):
-    """Reads 'phrase<TAB>syllable syllable ...' lines; '#' starts a comment line."""
+    """Reads 'phrase<TAB>syllable syllable ...' lines."""
     phrases = {}
-    with open(path, encoding="utf-8") as lines:
-        for number, line in enumerate(lines, 1):
-            if not line.strip() or line.startswith("#"):
-                continue
-            phrase, spelled = line.rstrip("\n").split("\t")
-            syllables = spelled.split()
-            if (len(syllables) != len(phrase) or not 2 <= len(phrase) <= MAX_PHRASE_LENGTH
-                    or phrase in phrases):
-                raise SystemExit(f"{path}:{number}: malformed entry")
-            phrases[phrase] = syllables
+    for number, (phrase, spelled) in tsv_rows(path):
+        syllables = spelled.split()
+        if (len(syllables) != len(phrase) or not 2 <= len(phrase) <= MAX_PHRASE_LENGTH
+                or phrase in phrases):
+            raise SystemExit(f"{path}:{number}: malformed entry")
+        phrases[phrase] = syllables
     return phrases
 
 

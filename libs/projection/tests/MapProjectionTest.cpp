@@ -133,21 +133,33 @@ TEST(ProjectionGaussKruger, CentralMeridianIsTheMeridianArc)
     }
 }
 
+struct GeographicPoint
+{
+    double longitude;
+    double latitude;
+};
+
+// Projects (117° + l, B) about 117° and back; the forward y keeps the sign of l.
+GeographicPoint gaussKrugerRoundTrip(const CKD_Projection& projection, double l, double latitude)
+{
+    double x = 0.0;
+    double y = 0.0;
+    projection.GetPlaneBasedGaussKrugerProjection(117.0, 117.0 + l, latitude, x, y);
+    EXPECT_EQ(sign(y), sign(l));
+    GeographicPoint back{};
+    projection.GetGeographicBasedGaussKrugerProjection(117.0, x, y, back.longitude, back.latitude);
+    return back;
+}
+
 TEST(ProjectionGaussKruger, RoundTripWithinThreeDegrees)
 {
     const CKD_Projection projection;
     for (double latitude = 0.0; latitude <= 80.0; latitude += 5.0) {
         for (double l = -3.0; l <= 3.0; l += 0.5) {
             SCOPED_TRACE(testing::Message() << latitude << ' ' << l);
-            double x = 0.0;
-            double y = 0.0;
-            projection.GetPlaneBasedGaussKrugerProjection(117.0, 117.0 + l, latitude, x, y);
-            EXPECT_EQ(sign(y), sign(l));
-            double longitude = 0.0;
-            double back = 0.0;
-            projection.GetGeographicBasedGaussKrugerProjection(117.0, x, y, longitude, back);
-            EXPECT_NEAR(longitude, 117.0 + l, 1e-7);
-            EXPECT_NEAR(back, latitude, 1e-7);
+            const GeographicPoint back = gaussKrugerRoundTrip(projection, l, latitude);
+            EXPECT_NEAR(back.longitude, 117.0 + l, 1e-7);
+            EXPECT_NEAR(back.latitude, latitude, 1e-7);
         }
     }
 }
@@ -187,16 +199,10 @@ TEST(ProjectionGaussKruger, RoundTripWithinThreeDegreesOnEveryEllipsoid)
         for (double latitude = 0.0; latitude <= 55.0; latitude += 2.5) {
             for (double l = -3.0; l <= 3.0; l += 0.5) {
                 SCOPED_TRACE(testing::Message() << ellipsoid.name << ' ' << latitude << ' ' << l);
-                double x = 0.0;
-                double y = 0.0;
-                projection.GetPlaneBasedGaussKrugerProjection(117.0, 117.0 + l, latitude, x, y);
-                EXPECT_EQ(sign(y), sign(l));
-                double longitude = 0.0;
-                double back = 0.0;
-                projection.GetGeographicBasedGaussKrugerProjection(117.0, x, y, longitude, back);
-                const double north =
-                    (back - latitude) * kRadian * projection.GetRadiusCurvatureMeridian(latitude);
-                const double east = (longitude - 117.0 - l) * kRadian *
+                const GeographicPoint back = gaussKrugerRoundTrip(projection, l, latitude);
+                const double north = (back.latitude - latitude) * kRadian *
+                                     projection.GetRadiusCurvatureMeridian(latitude);
+                const double east = (back.longitude - 117.0 - l) * kRadian *
                                     projection.GetRadiusCurvatureParallel(latitude);
                 EXPECT_LT(std::hypot(north, east), 1e-3);
             }
