@@ -82,6 +82,8 @@ TEST(PlaceNames, PhrasesChangeOnlyThemselves)
         {"宝藏", "\xB1\xA6\xB2\xD8", "bao cang"},
         {"六安", "\xC1\xF9\xB0\xB2", "lu an"},
         {"六盘水", "\xC1\xF9\xC5\xCC\xCB\xAE", "liu pan shui"},
+        {"六合区, three characters", "\xC1\xF9\xBA\xCF\xC7\xF8", "lu he qu"},
+        {"六合村", "\xC1\xF9\xBA\xCF\xB4\xE5", "liu he cun"},
         {"蚌埠", "\xB0\xF6\xB2\xBA", "beng bu"},
         {"东莞", "\xB6\xAB\xDD\xB8", "dong guan"},
         {"调兵山, three characters", "\xB5\xF7\xB1\xF8\xC9\xBD", "diao bing shan"},
