@@ -3,9 +3,11 @@
 
 Readings come from the Unihan database as Debian's unicode-data ships it
 (kMandarin first, the other Unihan reading fields as fall-backs), optionally
-re-ranked by preferred_readings.tsv beside this script. Every two-byte GBK code
-is decoded with Python's gbk codec, its reading is stripped of tones, written
-with v for u-umlaut, and mapped to a syllable number; 0 where there is none.
+re-ranked by preferred_readings.tsv and then by place_name_readings.tsv beside
+this script. Every two-byte GBK code is decoded with Python's gbk codec, its
+reading is stripped of tones, written with v for u-umlaut, and mapped to a
+syllable number; 0 where there is none. place_name_phrases.tsv adds the phrase
+table: place names whose characters read otherwise than alone.
 
     make_spell_table.py --output libs/hanzispell/src/SpellTables.cpp
     make_spell_table.py --check libs/hanzispell/src/SpellTables.cpp
@@ -25,6 +27,10 @@ from pathlib import Path
 
 DEFAULT_UNIHAN = Path("/usr/share/unicode/Unihan_Readings.txt.bz2")
 DEFAULT_PREFERRED = Path(__file__).resolve().with_name("preferred_readings.tsv")
+DEFAULT_PLACE_READINGS = DEFAULT_PREFERRED.with_name("place_name_readings.tsv")
+DEFAULT_PHRASES = DEFAULT_PREFERRED.with_name("place_name_phrases.tsv")
+MAX_PHRASE_LENGTH = 4
+PHRASE_PAIR_BITS = 1 << 12
 EXIT_SKIPPED = 77
 
 # Numbered from 1 in this order; the numbers are part of the library's contract.
@@ -138,18 +144,64 @@ def read_unihan(path):
     return version, readings
 
 
-def read_preferred(path):
-    """Reads 'U+XXXX<TAB>char<TAB>reading' lines; '#' starts a comment line."""
-    preferred = {}
+def tsv_rows(path):
+    """Yields (line number, tab-separated fields) of a table; '#' starts a comment line."""
     with open(path, encoding="utf-8") as lines:
         for number, line in enumerate(lines, 1):
-            if not line.strip() or line.startswith("#"):
-                continue
-            code, char, reading = line.rstrip("\n").split("\t")
-            if chr(int(code[2:], 16)) != char or normalize_reading(reading) != reading:
-                raise SystemExit(f"{path}:{number}: malformed entry")
-            preferred[char] = reading
+            if line.strip() and not line.startswith("#"):
+                yield number, line.rstrip("\n").split("\t")
+
+
+def read_preferred(path):
+    """Reads 'U+XXXX<TAB>char<TAB>reading' lines."""
+    preferred = {}
+    for number, (code, char, reading) in tsv_rows(path):
+        if chr(int(code[2:], 16)) != char or normalize_reading(reading) != reading:
+            raise SystemExit(f"{path}:{number}: malformed entry")
+        preferred[char] = reading
     return preferred
+
+
+def phrase_pair_hash(first, second):
+    """Where the pair of code indices is marked in kPhrasePairs (as phrasePairHash does)."""
+    return (first * 40503 + second) % PHRASE_PAIR_BITS
+
+
+def read_phrases(path):
+    """Reads 'phrase<TAB>syllable syllable ...' lines."""
+    phrases = {}
+    for number, (phrase, spelled) in tsv_rows(path):
+        syllables = spelled.split()
+        if (len(syllables) != len(phrase) or not 2 <= len(phrase) <= MAX_PHRASE_LENGTH
+                or phrase in phrases):
+            raise SystemExit(f"{path}:{number}: malformed entry")
+        phrases[phrase] = syllables
+    return phrases
+
+
+def build_phrases(phrases, table):
+    """The phrase table: (code indices, syllable numbers) sorted by codes, longer first.
+
+    Refuses a phrase with a character outside GBK, a syllable the table never uses,
+    or one that the code table already spells the same way.
+    """
+    numbers = syllable_numbers()
+    built = []
+    for phrase, syllables in phrases.items():
+        try:
+            codes = [c.encode("gbk") for c in phrase]
+        except UnicodeEncodeError:
+            codes = []
+        if len(codes) != len(phrase) or any(len(code) != 2 for code in codes):
+            raise SystemExit(f"phrase {phrase} is not two-byte GBK")
+        indices = [table_index(int.from_bytes(code, "big")) for code in codes]
+        if any(s not in numbers for s in syllables):
+            raise SystemExit(f"phrase {phrase} uses a syllable outside the list")
+        wanted = [numbers[s] for s in syllables]
+        if wanted == [table[i] for i in indices]:
+            raise SystemExit(f"phrase {phrase} spells as the code table does")
+        built.append((indices, wanted, phrase))
+    return sorted(built, key=lambda entry: (entry[0][0], -len(entry[0]), entry[0]))
 
 
 def choose_syllable(candidates, preferred, numbers):
@@ -229,10 +281,34 @@ def check_table(table):
         raise SystemExit("table check failed:\n  " + "\n  ".join(problems))
 
 
-def render(table, version):
+def render_phrases(phrases):
+    out = ["", "const SpellPhrase kSpellPhrases[] = {"]
+    for indices, numbers, phrase in phrases:
+        pad = [0] * (MAX_PHRASE_LENGTH - len(indices))
+        codes = ", ".join(str(n) for n in indices + pad)
+        syllables = ", ".join(str(n) for n in numbers + pad)
+        out.append(f"    {{{len(indices)}, {{{codes}}}, {{{syllables}}}}},  // {phrase}")
+    out += ["};", "const std::size_t kSpellPhraseCount = sizeof kSpellPhrases / sizeof kSpellPhrases[0];"]
+    firsts = [0] * ((TABLE_SIZE + 63) // 64)
+    pairs = [0] * (PHRASE_PAIR_BITS // 64)
+    for indices, _, _ in phrases:
+        firsts[indices[0] // 64] |= 1 << (indices[0] % 64)
+        pair = phrase_pair_hash(indices[0], indices[1])
+        pairs[pair // 64] |= 1 << (pair % 64)
+    for name, size, words in (("kPhraseFirsts", "kPhraseFirstWords", firsts),
+                              ("kPhrasePairs", "kPhrasePairWords", pairs)):
+        out += ["", f"const std::uint64_t {name}[{size}] = {{"]
+        for start in range(0, len(words), 4):
+            out.append("    " + ", ".join(f"0x{w:016X}u" for w in words[start:start + 4]) + ",")
+        out.append("};")
+    return out
+
+
+def render(table, phrases, version):
     out = [
         "// Generated by tools/hanzispell/make_spell_table.py from the Unihan",
-        f"// readings of Unicode {version} and tools/hanzispell/preferred_readings.tsv.",
+        f"// readings of Unicode {version} and tools/hanzispell/preferred_readings.tsv,",
+        "// place_name_readings.tsv and place_name_phrases.tsv.",
         "// Do not edit; regenerate instead.",
         "// clang-format off",
         '#include "SpellTables.h"',
@@ -256,16 +332,21 @@ def render(table, version):
             last = row * len(TRAILS) + min(start + per_line, len(TRAILS))
             items = ",".join(str(n) for n in table[first:last])
             out.append(f"    {items},  // {lead:02X}{TRAILS.start + start:02X}")
-    out += ["};", "", "} // namespace hanzispell", ""]
+    out.append("};")
+    out += render_phrases(phrases)
+    out += ["", "} // namespace hanzispell", ""]
     return "\n".join(out)
 
 
-def generate(unihan_path, preferred_path):
+def generate(unihan_path, preferred_path, place_readings_path, phrases_path):
     version, readings = read_unihan(unihan_path)
     preferred = read_preferred(preferred_path) if preferred_path else {}
+    if place_readings_path:
+        preferred.update(read_preferred(place_readings_path))
     table = build_table(readings, preferred)
     check_table(table)
-    return version, table, render(table, version)
+    phrases = build_phrases(read_phrases(phrases_path), table) if phrases_path else []
+    return version, table, render(table, phrases, version)
 
 
 def recorded_version(text):
@@ -277,6 +358,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--unihan", type=Path, default=DEFAULT_UNIHAN)
     parser.add_argument("--preferred", type=Path, default=DEFAULT_PREFERRED)
+    parser.add_argument("--place-readings", type=Path, default=DEFAULT_PLACE_READINGS)
+    parser.add_argument("--phrases", type=Path, default=DEFAULT_PHRASES)
     target = parser.add_mutually_exclusive_group(required=True)
     target.add_argument("--output", type=Path, help="write the generated source here")
     target.add_argument("--check", type=Path, help="compare the generated source with this file")
@@ -285,7 +368,8 @@ def main():
     if not args.unihan.exists():
         print(f"{args.unihan} is missing (Debian package unicode-data); not checked")
         return EXIT_SKIPPED if args.check else 1
-    version, table, text = generate(args.unihan, args.preferred)
+    version, table, text = generate(args.unihan, args.preferred, args.place_readings,
+                                    args.phrases)
 
     if args.output:
         args.output.write_text(text, encoding="utf-8")

@@ -22,4 +22,30 @@ constexpr std::size_t kTrailCount = kLastTrail - kFirstTrail + 1;
 constexpr std::size_t kSpellCodeCount = (kLastLead - kFirstLead + 1) * kTrailCount;
 extern const std::uint16_t kSpellCodes[kSpellCodeCount];
 
+// Place names whose characters read otherwise than alone (重庆 chong qing), consulted before
+// kSpellCodes. Sorted by codes, a longer phrase before its own beginning.
+constexpr std::size_t kMaxPhraseLength = 4;
+struct SpellPhrase
+{
+    std::uint8_t length;
+    std::uint16_t codes[kMaxPhraseLength];     // indices into kSpellCodes
+    std::uint16_t syllables[kMaxPhraseLength]; // syllable numbers
+};
+extern const SpellPhrase kSpellPhrases[];
+extern const std::size_t kSpellPhraseCount;
+
+// Two filters that let nearly every character pass without a search: bit i of kPhraseFirsts
+// is set when a phrase begins with the code of index i, and bit phrasePairHash(i, j) of
+// kPhrasePairs when one begins with the codes i, j.
+constexpr std::size_t kPhraseFirstWords = (kSpellCodeCount + 63) / 64;
+extern const std::uint64_t kPhraseFirsts[kPhraseFirstWords];
+constexpr std::size_t kPhrasePairBits = 1U << 12;
+constexpr std::size_t kPhrasePairWords = kPhrasePairBits / 64;
+extern const std::uint64_t kPhrasePairs[kPhrasePairWords];
+
+constexpr unsigned phrasePairHash(unsigned first, unsigned second)
+{
+    return (first * 40503U + second) % kPhrasePairBits;
+}
+
 } // namespace hanzispell

@@ -71,8 +71,8 @@ double CKD_Projection::GetGeographicBasedEquidistantIsometricLatitude(double mer
     const EccentricityPowers p(m_firstEccentricity);
     const double k =
         1.0 + 0.75 * p.e2 + 0.703125 * p.e4 + 0.68359375 * p.e6 + 0.67291259765625 * p.e8;
-    // 1 / (a(1 − e²)·K) of the default ellipsoid, fixed whatever the current one is.
-    const double psi = meridianArc * 1.570460641219e-7;
+    // The rectifying latitude: the arc over the meridian's mean radius a(1 − e²)·K.
+    const double psi = meridianArc / (m_majorRadius * (1.0 - p.e2) * k);
     const double a2 =
         (0.75 * p.e2 + 0.9375 * p.e4 + 1.025390625 * p.e6 + 1.07666015625 * p.e8) / (2.0 * k);
     const double a4 = -(0.234375 * p.e4 + 0.41015625 * p.e6 + 0.538330078125 * p.e8) / (4.0 * k);

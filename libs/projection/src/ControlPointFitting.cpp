@@ -6,12 +6,22 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
 namespace {
 
 template <std::size_t N> using Matrix = std::array<double, N * N>;
+
+// A pivot smaller than this share of its column's largest original element leaves fewer
+// than half the digits in the solution: the system is treated as singular.
+const double kRelativePivotTolerance = std::sqrt(std::numeric_limits<double>::epsilon());
+
+bool allFinite(const double* values, std::size_t count)
+{
+    return std::all_of(values, values + count, [](double v) { return std::isfinite(v); });
+}
 
 // Row i of the matrix holds the polynomial terms of control point i.
 template <std::size_t N, typename Terms>
@@ -101,11 +111,25 @@ int CKD_Projection::EquationSolveBasedGaussEliminant(double* A, double* b, int n
     }
     try {
         const auto size = static_cast<std::size_t>(n);
+        if (!allFinite(A, size * size) || !allFinite(b, size)) {
+            return 0;
+        }
         const auto at = [A, size](std::size_t i, std::size_t j) -> double& {
             return A[i * size + j];
         };
         // js[k]: the column the pivot of step k came from.
         std::vector<std::size_t> js(size, 0);
+        // The largest original element of each column, exchanged with the columns, so that
+        // a pivot is judged against the scale of its own polynomial term.
+        std::vector<double> columnScale(size, 0.0);
+        for (std::size_t i = 0; i < size; ++i) {
+            for (std::size_t j = 0; j < size; ++j) {
+                columnScale[j] = std::max(columnScale[j], std::fabs(at(i, j)));
+            }
+        }
+        const auto negligible = [&columnScale](double pivot, std::size_t column) {
+            return std::fabs(pivot) <= kRelativePivotTolerance * columnScale[column];
+        };
 
         for (std::size_t k = 0; k + 1 < size; ++k) {
             double largest = 0.0;
@@ -120,13 +144,14 @@ int CKD_Projection::EquationSolveBasedGaussEliminant(double* A, double* b, int n
                     }
                 }
             }
-            if (largest == 0.0) {
+            if (largest == 0.0 || negligible(largest, js[k])) {
                 return 0;
             }
             if (js[k] != k) {
                 for (std::size_t i = 0; i < size; ++i) {
                     std::swap(at(i, k), at(i, js[k]));
                 }
+                std::swap(columnScale[k], columnScale[js[k]]);
             }
             if (pivotRow != k) {
                 for (std::size_t j = k; j < size; ++j) {
@@ -149,7 +174,7 @@ int CKD_Projection::EquationSolveBasedGaussEliminant(double* A, double* b, int n
         }
 
         const std::size_t last = size - 1;
-        if (at(last, last) == 0.0) {
+        if (at(last, last) == 0.0 || negligible(at(last, last), last)) {
             return 0;
         }
         b[last] /= at(last, last);
@@ -168,7 +193,7 @@ int CKD_Projection::EquationSolveBasedGaussEliminant(double* A, double* b, int n
                 std::swap(b[k], b[js[k]]);
             }
         }
-        return 1;
+        return allFinite(b, size) ? 1 : 0;
     } catch (...) {
         return 0;
     }

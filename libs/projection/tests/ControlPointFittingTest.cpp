@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -203,6 +204,56 @@ TEST(ProjectionControlPointFitting, RefusalsLeaveTheOutputsUntouched)
         EXPECT_EQ(outV, std::vector<double>(n, sentinel));
         EXPECT_EQ(u, std::vector<double>(n, 1.0));
         EXPECT_EQ(v, std::vector<double>(n, 2.0));
+    }
+}
+
+// Broken control points give 0, never coefficients that are not numbers or mere noise.
+TEST(ProjectionControlPointFitting, RefusesNonFiniteAndNearlyCollinearPoints)
+{
+    const CKD_Projection projection;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double sentinel = 42.0;
+    struct Damage
+    {
+        const char* name;
+        std::function<void(std::vector<double>& x, std::vector<double>& y, std::vector<double>& u,
+                           std::vector<double>& v)>
+            apply;
+    };
+    const Damage damages[] = {
+        {"x is NaN", [&](auto& x, auto&, auto&, auto&) { x[1] = nan; }},
+        {"y is infinite", [&](auto&, auto& y, auto&, auto&) { y[2] = inf; }},
+        {"U is NaN", [&](auto&, auto&, auto& u, auto&) { u[0] = nan; }},
+        {"V is infinite", [&](auto&, auto&, auto&, auto& v) { v.back() = -inf; }},
+        {"x·y overflows", [&](auto& x, auto& y, auto&, auto&) { x[0] = y[0] = 1e200; }},
+        {"all on the line y = x but one, 1e-9 off",
+         [](auto& x, auto& y, auto&, auto&) {
+             for (std::size_t i = 0; i < x.size(); ++i) {
+                 x[i] = y[i] = static_cast<double>(i);
+             }
+             y.back() += 1e-9;
+         }},
+    };
+    for (const FitCase& c : fitCases()) {
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << damage.name);
+            const std::size_t n = c.points.size();
+            std::vector<double> x(n), y(n), u(n), v(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                x[i] = c.points[i][0];
+                y[i] = c.points[i][1];
+                u[i] = 1.0 + x[i];
+                v[i] = 2.0 - y[i];
+            }
+            damage.apply(x, y, u, v);
+            std::vector<double> outU(n, sentinel), outV(n, sentinel);
+            EXPECT_EQ(c.fit(projection, u.data(), x.data(), v.data(), y.data(), outU.data(),
+                            outV.data(), 0),
+                      0);
+            EXPECT_EQ(outU, std::vector<double>(n, sentinel));
+            EXPECT_EQ(outV, std::vector<double>(n, sentinel));
+        }
     }
 }
 

@@ -28,7 +28,14 @@ TEST(ProjectionEllipsoid, DefaultIsKrassovsky1940)
 TEST(ProjectionEllipsoid, ClassShapeIsTheTwoMembersBehindOneVtable)
 {
     static_assert(std::has_virtual_destructor<CKD_Projection>::value, "virtual destructor");
-    static_assert(sizeof(CKD_Projection) == sizeof(void*) + 2 * sizeof(double),
+    // Laid out as this struct, padding included (32-bit Windows aligns doubles to 8).
+    struct Shape
+    {
+        void* vtable;
+        double firstEccentricity;
+        double majorRadius;
+    };
+    static_assert(sizeof(CKD_Projection) == sizeof(Shape),
                   "a vtable pointer and the two doubles, nothing else");
 }
 

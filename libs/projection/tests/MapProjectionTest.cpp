@@ -133,21 +133,79 @@ TEST(ProjectionGaussKruger, CentralMeridianIsTheMeridianArc)
     }
 }
 
+struct GeographicPoint
+{
+    double longitude;
+    double latitude;
+};
+
+// Projects (117° + l, B) about 117° and back; the forward y keeps the sign of l.
+GeographicPoint gaussKrugerRoundTrip(const CKD_Projection& projection, double l, double latitude)
+{
+    double x = 0.0;
+    double y = 0.0;
+    projection.GetPlaneBasedGaussKrugerProjection(117.0, 117.0 + l, latitude, x, y);
+    EXPECT_EQ(sign(y), sign(l));
+    GeographicPoint back{};
+    projection.GetGeographicBasedGaussKrugerProjection(117.0, x, y, back.longitude, back.latitude);
+    return back;
+}
+
 TEST(ProjectionGaussKruger, RoundTripWithinThreeDegrees)
 {
     const CKD_Projection projection;
     for (double latitude = 0.0; latitude <= 80.0; latitude += 5.0) {
         for (double l = -3.0; l <= 3.0; l += 0.5) {
             SCOPED_TRACE(testing::Message() << latitude << ' ' << l);
-            double x = 0.0;
-            double y = 0.0;
-            projection.GetPlaneBasedGaussKrugerProjection(117.0, 117.0 + l, latitude, x, y);
-            EXPECT_EQ(sign(y), sign(l));
-            double longitude = 0.0;
-            double back = 0.0;
-            projection.GetGeographicBasedGaussKrugerProjection(117.0, x, y, longitude, back);
-            EXPECT_NEAR(longitude, 117.0 + l, 1e-7);
-            EXPECT_NEAR(back, latitude, 1e-7);
+            const GeographicPoint back = gaussKrugerRoundTrip(projection, l, latitude);
+            EXPECT_NEAR(back.longitude, 117.0 + l, 1e-7);
+            EXPECT_NEAR(back.latitude, latitude, 1e-7);
+        }
+    }
+}
+
+struct Ellipsoid
+{
+    const char* name;
+    double majorRadius;
+    double flattening;
+};
+
+const Ellipsoid kEllipsoids[] = {
+    {"Krassovsky", kA, 0.0}, // a flattening of 0 here keeps the constructor's e
+    {"WGS-84", 6378137.0, 1.0 / 298.257223563},
+    {"CGCS2000", 6378137.0, 1.0 / 298.257222101},
+    {"sphere", 6371000.0, 0.0},
+};
+
+CKD_Projection onEllipsoid(const Ellipsoid& ellipsoid)
+{
+    CKD_Projection projection;
+    if (ellipsoid.majorRadius != kA) {
+        projection.SetMajorRadiusEllipsoid(ellipsoid.majorRadius);
+        const double f = ellipsoid.flattening;
+        projection.SetFirstEccentricityEllipsoid(std::sqrt(f * (2.0 - f)));
+    }
+    return projection;
+}
+
+// Within 3° of the central meridian and over China's latitudes the inverse returns the point
+// to 1 mm on the ground, on any ellipsoid. (Beyond 60° the truncated footpoint series is off
+// by a few millimetres.)
+TEST(ProjectionGaussKruger, RoundTripWithinThreeDegreesOnEveryEllipsoid)
+{
+    for (const Ellipsoid& ellipsoid : kEllipsoids) {
+        const CKD_Projection projection = onEllipsoid(ellipsoid);
+        for (double latitude = 0.0; latitude <= 55.0; latitude += 2.5) {
+            for (double l = -3.0; l <= 3.0; l += 0.5) {
+                SCOPED_TRACE(testing::Message() << ellipsoid.name << ' ' << latitude << ' ' << l);
+                const GeographicPoint back = gaussKrugerRoundTrip(projection, l, latitude);
+                const double north = (back.latitude - latitude) * kRadian *
+                                     projection.GetRadiusCurvatureMeridian(latitude);
+                const double east = (back.longitude - 117.0 - l) * kRadian *
+                                    projection.GetRadiusCurvatureParallel(latitude);
+                EXPECT_LT(std::hypot(north, east), 1e-3);
+            }
         }
     }
 }

@@ -5,9 +5,11 @@
 #include <string>
 
 // Writes GBK-encoded Chinese text in pinyin, without tones, for first-letter search of
-// place names and addresses. Every Chinese character becomes its one common syllable
-// (or that syllable's first letter); ASCII letters and digits are kept as they are; all
-// other bytes are dropped. The object holds no state: one may serve any number of calls.
+// place names and addresses. Every Chinese character becomes its one syllable as place names
+// read it (or that syllable's first letter), except in the few place names whose characters
+// read otherwise than alone (重庆 chong qing, 厦门 xia men), which are spelled as wholes;
+// ASCII letters and digits are kept as they are; all other bytes are dropped. The object
+// holds no state: one may serve any number of calls.
 class HANZISPELL_API CKD_SpellBasedChineseCharacter
 {
 public:

@@ -61,7 +61,6 @@ public:
     // Latitude B of the isometric latitude q.
     double GetGeographicLatitudeBasedIsometric(double isometricLatitude) const;
     // Footpoint latitude: where the meridian arc from the equator equals X.
-    // The arc's scale factor is fixed for the default ellipsoid.
     double GetGeographicBasedEquidistantIsometricLatitude(double meridianArc) const;
     // Latitude whose zone from the equator has area F per radian of longitude.
     double GetGeographicBasedHomalographicLatitude(double zoneArea) const;
@@ -156,7 +155,7 @@ private:
                                     double* outU, double* outV, long mode) const;
     // Solves the n × n row-major system A·s = b by Gaussian elimination with
     // complete pivoting. A is destroyed, b receives s. Returns 1, or 0 for a
-    // singular matrix.
+    // singular matrix: a non-finite element, or a pivot negligible against its column.
     int EquationSolveBasedGaussEliminant(double* A, double* b, int n) const;
 
     // Test suites reach the private solvers through this class; the library
