@@ -47,6 +47,14 @@ std::string Utf8(const QString& s)
 
 } // namespace
 
+std::vector<NetworkSheet> NetworkSheetsOf(const MapData& map)
+{
+    std::vector<NetworkSheet> sheets;
+    for (const auto& sheet : map.sheets())
+        sheets.push_back({&sheet->content.roads, SheetCoverage::of(sheet->content)});
+    return sheets;
+}
+
 NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
                                    VehicleFunction moveVehicle, RepaintFunction repaint)
     : map_(map), speak_(std::move(speak)), moveVehicle_(std::move(moveVehicle)),
@@ -74,10 +82,7 @@ void NavigationEngine::refreshNetwork()
 {
     if (map_.generation() == networkGeneration_)
         return;
-    std::vector<const RoadGraphSheet*> graphs;
-    for (const auto& sheet : map_.sheets())
-        graphs.push_back(&sheet->content.roads);
-    network_.build(graphs);
+    network_.buildLayered(NetworkSheetsOf(map_));
     landmarks_.build(network_);
     networkGeneration_ = map_.generation();
     // Road positions belong to the network they were found in.

@@ -55,6 +55,9 @@ namespace kelda {
 class MapData;
 class Viewport;
 
+// The loaded sheets' road graphs with their coverages, as the engine layers them.
+std::vector<NetworkSheet> NetworkSheetsOf(const MapData& map);
+
 class NavigationEngine
 {
 public:

@@ -3,7 +3,7 @@
 #include "TestNetworks.h"
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/testing/GridGraph.h"
-#include "keldamap/navigation/testing/ReferenceDijkstra.h"
+#include "keldamap/navigation/testing/ReferenceCheck.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -130,47 +130,12 @@ TEST(Router, SnapsToTheNearestRoadOfTheMainNetwork)
     EXPECT_TRUE(net.snap(At(350, 5000), 5000).valid());
 }
 
-TEST(Router, CostsMatchAPlainDijkstra)
+TEST(Router, CostsMatchAPlainDijkstraOnTheSheetsGeometry)
 {
     const RoadGraphSheet graph = MakeGridGraph(30, 30, 150, 11);
-    RoadNetwork net;
-    net.build({&graph});
-    Landmarks landmarks;
-    landmarks.build(net);
-    EXPECT_EQ(landmarks.count(), Landmarks::kCount);
-    Router plain(net), guided(net, &landmarks);
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<std::uint32_t> node(
-        0, static_cast<std::uint32_t>(net.nodeCount() - 1));
-    int compared = 0;
-    for (int i = 0; i < 150; ++i) {
-        const std::uint32_t a = node(rng), z = node(rng);
-        for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
-            const std::uint64_t expected = ReferenceCost(net, a, z, p);
-            for (Router* router : {&plain, &guided}) {
-                Router::Path path;
-                const bool found =
-                    router->search({{a, 0}}, {{z, 0}}, p, net.node(a), net.node(z), path);
-                ASSERT_EQ(found, expected != std::numeric_limits<std::uint64_t>::max());
-                if (!found)
-                    continue;
-                ASSERT_EQ(path.cost, expected) << a << " -> " << z;
-                // The path is one: its arcs chain from the start to the end and add up.
-                std::uint64_t sum = 0;
-                std::uint32_t at = a;
-                for (const NetworkArc* arc : path.arcs) {
-                    ASSERT_GE(arc, net.arcsBegin(at));
-                    ASSERT_LT(arc, net.arcsEnd(at));
-                    sum += p == RoutePreference::Distance ? arc->distanceCost : arc->timeCost;
-                    at = arc->head;
-                }
-                EXPECT_EQ(at, z);
-                EXPECT_EQ(sum, path.cost);
-                ++compared;
-            }
-        }
-    }
-    EXPECT_GT(compared, 500);
+    const ReferenceComparison c = CompareWithReference(graph, 150, 5);
+    EXPECT_EQ(c.mismatches, 0) << c.firstMismatch;
+    EXPECT_GT(c.compared, 500);
 }
 
 } // namespace
