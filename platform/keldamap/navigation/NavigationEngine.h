@@ -150,6 +150,7 @@ public:
     const Route* plannedRoute() const { return planned_.get(); }
     const Route* positionRoute() const { return position_.get(); }
     const Guidance& guidance() const { return guidance_; }
+    const Guidance& simulationGuidance() const { return simulationGuidance_; }
     const Simulation& simulation() const { return simulation_; }
 
 private:

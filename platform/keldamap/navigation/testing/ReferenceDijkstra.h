@@ -42,7 +42,7 @@ public:
             const double kmh = e.speedKmh ? std::min<double>(e.speedKmh, 250)
                                           : SheetBuilder::DefaultSpeedKmh(e.roadClass);
             const Arc arc{0, static_cast<std::uint64_t>(std::llround(metres * 100)),
-                          static_cast<std::uint64_t>(std::llround(metres / (kmh / 3.6) * 1000))};
+                          static_cast<std::uint64_t>(std::llround(metres * 3600 / kmh))};
             if (!(e.flags & kOneWayBackward))
                 out_[e.from].push_back({e.to, arc.centimetres, arc.milliseconds});
             if (!(e.flags & kOneWayForward))
