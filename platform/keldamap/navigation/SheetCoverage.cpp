@@ -95,7 +95,7 @@ void SheetCoverage::crossings(GeoPoint a, GeoPoint b, std::vector<double>& out) 
             const double qx = double(c.lon) - a.lon, qy = double(c.lat) - a.lat;
             const double t = (qx * sy - qy * sx) / denom;
             const double u = (qx * ry - qy * rx) / denom;
-            if (t > 0 && t < 1 && u >= 0 && u <= 1)
+            if (t >= 0 && t <= 1 && u >= 0 && u <= 1)
                 out.push_back(t);
         }
 }

@@ -24,7 +24,7 @@ public:
     // In square kilometres.
     double areaKm2() const { return areaKm2_; }
     bool contains(GeoPoint p) const;
-    // Where the segment a-b crosses the boundary, as shares of the way from a to b in (0, 1).
+    // Where the segment a-b meets the boundary, as shares of the way from a to b in [0, 1].
     void crossings(GeoPoint a, GeoPoint b, std::vector<double>& out) const;
 
 private:

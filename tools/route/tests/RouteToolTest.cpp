@@ -5,6 +5,7 @@
 #include "keldamap/MapData.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/navigation/testing/ReferenceCheck.h"
+#include "keldamap/sheet/GeoMath.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -44,6 +45,35 @@ TEST(SampleRoutes, EverySheetAgreesWithTheReferenceSearch)
         EXPECT_EQ(c.mismatches, 0) << "sheet " << sheet->sheet << ": " << c.firstMismatch;
         EXPECT_GT(c.compared, 100) << "sheet " << sheet->sheet;
     }
+}
+
+TEST(SampleRoutes, RoadsLeavingASheetGoOnInTheNext)
+{
+    kelda::MapData map;
+    ASSERT_GE(map.loadInstalled(kServerMap.toStdString()), 5);
+    kelda::RoadNetwork net;
+    net.buildLayered(kelda::NetworkSheetsOf(map));
+    std::vector<int> degree(net.nodeCount(), 0);
+    for (std::uint32_t e = 0; e < net.edgeCount(); ++e) {
+        ++degree[net.edge(e).from];
+        ++degree[net.edge(e).to];
+    }
+    int borderNodes = 0;
+    for (const auto& sheet : map.sheets())
+        for (const kelda::RoadNode& b : sheet->content.roads.nodes) {
+            if (!(b.flags & kelda::kBorderNode))
+                continue;
+            ++borderNodes;
+            int joined = 0;
+            for (std::uint32_t n = 0; n < net.nodeCount(); ++n)
+                if (kelda::DistanceMetres(net.node(n), b.position) <=
+                    kelda::RoadNetwork::kJoinMetres)
+                    joined = std::max(joined, degree[n]);
+            EXPECT_GE(joined, 2) << "sheet " << sheet->sheet << " border node at "
+                                 << kelda::UnitsToDegrees(b.position.lon) << ","
+                                 << kelda::UnitsToDegrees(b.position.lat);
+        }
+    EXPECT_GT(borderNodes, 50);
 }
 
 TEST(SampleRoutes, CitiesJoinOverTheOverviewsNationalRoads)
