@@ -600,6 +600,10 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     fix.lat = latitude;
     fix.courseDeg = std::isfinite(course) ? course : std::nan("");
     fix.speedKmh = std::isfinite(speedKmh) && speedKmh > 0 ? speedKmh : 0;
+    if (fixClock_.isValid())
+        fix.elapsedS = fixClock_.restart() / 1000.0;
+    else
+        fixClock_.start();
     lastFix_ = fix;
     hasFix_ = true;
     if (SimulationOwnsVehicle())
@@ -820,6 +824,7 @@ void NavigationEngine::AdvanceSimulation(double seconds)
     fix.lon = UnitsToDegrees(at.lon);
     fix.lat = UnitsToDegrees(at.lat);
     fix.speedKmh = simulation_.speedKmh();
+    fix.elapsedS = seconds;
     if (moveVehicle_)
         moveVehicle_(fix.lon, fix.lat, fix.courseDeg, fix.speedKmh);
     simulation_.advance(seconds);

@@ -209,6 +209,7 @@ private:
     int fixesSinceReroute_ = 0;
     bool hasFix_ = false;
     GuidanceFix lastFix_;
+    QElapsedTimer fixClock_; // time between the receiver's fixes
 
     std::vector<std::uint8_t> routeBytes_;
     RouteDataInput routeInput_;
