@@ -15,6 +15,8 @@ namespace {
 // The longest simulated drive, so that a stuck simulation cannot hang the tool.
 constexpr double kDriveStepS = 0.5;
 constexpr int kMaxDriveSteps = 2000000;
+// Fixes from a file are taken this far apart, as a receiver gives them.
+constexpr double kFixIntervalS = 1;
 
 bool ParseLonLat(const QString& text, LonLat& out)
 {
@@ -223,7 +225,8 @@ int RunRoute(const kelda::MapData& map, const RouteRequest& request, const std::
         for (std::size_t i = 0; i < fixes.size(); ++i) {
             log.fixIndex = int(i);
             const Fix& f = fixes[i];
-            engine.OnGpsFix(f.lon, f.lat, f.course >= 0 ? f.course : std::nan(""), f.speedKmh);
+            engine.OnGpsFix(f.lon, f.lat, f.course >= 0 ? f.course : std::nan(""), f.speedKmh,
+                            kFixIntervalS);
         }
         report[QStringLiteral("prompts")] = log.prompts;
     }

@@ -591,7 +591,8 @@ void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, const Gu
     }
 }
 
-void NavigationEngine::OnGpsFix(double longitude, double latitude, double course, double speedKmh)
+void NavigationEngine::OnGpsFix(double longitude, double latitude, double course, double speedKmh,
+                                double elapsedS)
 {
     if (!ValidLonLat(longitude, latitude))
         return;
@@ -600,7 +601,9 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     fix.lat = latitude;
     fix.courseDeg = std::isfinite(course) ? course : std::nan("");
     fix.speedKmh = std::isfinite(speedKmh) && speedKmh > 0 ? speedKmh : 0;
-    if (fixClock_.isValid())
+    if (std::isfinite(elapsedS))
+        fix.elapsedS = elapsedS;
+    else if (fixClock_.isValid())
         fix.elapsedS = fixClock_.restart() / 1000.0;
     else
         fixClock_.start();

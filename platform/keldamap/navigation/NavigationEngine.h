@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QString>
 #include <QTimer>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,7 +136,10 @@ public:
 
     // --- What the control calls besides the operations
     // Every fix the receiver gives (SetGpsFix); course in compass degrees, speed in km/h.
-    void OnGpsFix(double longitude, double latitude, double course, double speedKmh);
+    // `elapsedS`, the time since the fix before, is measured when not given (tools replaying
+    // fixes give it).
+    void OnGpsFix(double longitude, double latitude, double course, double speedKmh,
+                  double elapsedS = std::nan(""));
     // Draws routes, flags, the route line and the next-manoeuvre panel over the map.
     void Paint(QPainter& painter, const Viewport& viewport, bool night) const;
     // A navigation or a simulated drive is under way: the view follows the vehicle.

@@ -129,6 +129,46 @@ TEST(SampleRoutes, NoRoadNearAnEndIsReportedAsNoRoute)
     EXPECT_FALSE(report[QStringLiteral("error")].toString().isEmpty());
 }
 
+TEST(SampleRoutes, StrayFixesChangeNoPrompt)
+{
+    // A drive across Beijing at 50 km/h, a fix a second; in the second list every 40th fix
+    // lies 300 m further along the route.
+    kelda::MapData map;
+    ASSERT_EQ(map.loadInstalled((kProgram + QStringLiteral("/map")).toStdString()), 2);
+    RouteRequest r;
+    r.points = {kTiananmen, {116.4300, 39.9300}};
+    kelda::NavigationEngine engine(map, nullptr, nullptr, nullptr);
+    engine.SetStartPoint(r.points[0].lon, r.points[0].lat, 0, 1, QString());
+    engine.SetEndPoint(r.points[1].lon, r.points[1].lat, 0, 1, QString());
+    ASSERT_TRUE(engine.PlanRoute());
+    const kelda::Route& route = *engine.plannedRoute();
+    std::vector<Fix> clean, stray;
+    const double step = 50 / 3.6;
+    for (double at = 0; at < route.lengthM() + step; at += step) {
+        double course = 0;
+        const kelda::GeoPoint p = route.pointAt(at, &course);
+        clean.push_back({kelda::UnitsToDegrees(p.lon), kelda::UnitsToDegrees(p.lat), course, 50});
+        stray.push_back(clean.back());
+        if (clean.size() % 40 == 20) {
+            const kelda::GeoPoint q = route.pointAt(at + 300, &course);
+            stray.back() = {kelda::UnitsToDegrees(q.lon), kelda::UnitsToDegrees(q.lat), course, 50};
+        }
+    }
+    auto prompts = [&](const std::vector<Fix>& fixes) {
+        RouteRequest navigate = r;
+        navigate.fixesFile = QStringLiteral("fixes");
+        QJsonObject report;
+        EXPECT_EQ(RunRoute(map, navigate, fixes, report), kRouted);
+        QStringList said;
+        for (const QJsonValue& p : report[QStringLiteral("prompts")].toArray())
+            said << p.toObject()[QStringLiteral("text")].toString();
+        return said;
+    };
+    const QStringList expected = prompts(clean);
+    EXPECT_GT(expected.size(), 8);
+    EXPECT_EQ(prompts(stray), expected);
+}
+
 TEST(RouteArguments, BadArgumentsAreRefused)
 {
     const QString map = kProgram;
