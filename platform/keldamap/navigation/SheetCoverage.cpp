@@ -15,14 +15,17 @@ SheetCoverage::SheetCoverage(std::vector<std::vector<GeoPoint>> rings)
     for (auto& ring : rings) {
         if (ring.size() < 3)
             continue;
+        // Shoelace on a plane about the ring's first point, longitudes shrunk to its latitude.
+        const GeoPoint o = ring.front();
+        const double cosLat = std::cos(UnitsToDegrees(o.lat) * kDegToRad);
         double twice = 0;
         for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
             const GeoPoint a = ring[i], b = ring[(i + 1) % n];
             box_.extend(a);
-            const double cosLat = std::cos(UnitsToDegrees((a.lat + b.lat) / 2) * kDegToRad);
-            twice += (double(a.lon) * b.lat - double(b.lon) * a.lat) * cosLat;
+            twice += (double(a.lon) - o.lon) * (double(b.lat) - o.lat) -
+                     (double(b.lon) - o.lon) * (double(a.lat) - o.lat);
         }
-        area += twice / 2;
+        area += twice / 2 * cosLat;
         rings_.push_back(std::move(ring));
     }
     areaKm2_ = std::fabs(area) * kmPerUnit * kmPerUnit;

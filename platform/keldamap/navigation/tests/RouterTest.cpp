@@ -132,6 +132,9 @@ TEST(Router, TheMoreDetailedSheetWinsInsideItsCoverage)
     city.addRoad(FeatureClass::Trunk, {At(0, 0), At(500, 0), At(1000, 0)}, "城内路");
     city.addRoad(FeatureClass::Residential, {At(500, 0), At(500, 400)}, "小街");
     const SheetContent o = overview.build(), c = city.build();
+    // Sheets without land areas cover their bounds.
+    EXPECT_NEAR(SheetCoverage::of(c).areaKm2(), 1.0, 0.01);
+    EXPECT_NEAR(SheetCoverage::of(o).areaKm2(), 100.0, 0.5);
     RoadNetwork net;
     net.buildLayered({{&o.roads, SheetCoverage::of(o)}, {&c.roads, SheetCoverage::of(c)}});
 
