@@ -14,6 +14,7 @@
 
 #include "keldamap/MapData.h"
 #include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/testing/GridGraph.h"
 #include "keldamap/navigation/testing/ReferenceCheck.h"
