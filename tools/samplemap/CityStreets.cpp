@@ -144,7 +144,8 @@ std::vector<std::vector<Vec2>> ClipPolyline(const std::vector<Vec2>& line, const
     return pieces;
 }
 
-void TrimStubs(std::vector<Road>& roads, double metres)
+void TrimStubs(std::vector<Road>& roads, double metres,
+               const std::unordered_set<std::uint64_t>& borderPoints)
 {
     auto key = [](kelda::GeoPoint p) {
         return (std::uint64_t(std::uint32_t(p.lon)) << 32) | std::uint32_t(p.lat);
@@ -173,9 +174,12 @@ void TrimStubs(std::vector<Road>& roads, double metres)
                 }
             }
         };
-        if (pts.size() >= 2 && uses[key(pts.front())] == 1)
+        auto free = [&](kelda::GeoPoint p) {
+            return uses[key(p)] == 1 && !borderPoints.count(key(p));
+        };
+        if (pts.size() >= 2 && free(pts.front()))
             trimFront(true);
-        if (pts.size() >= 2 && uses[key(pts.back())] == 1)
+        if (pts.size() >= 2 && free(pts.back()))
             trimFront(false);
     }
     roads.erase(std::remove_if(roads.begin(), roads.end(),

@@ -8,6 +8,7 @@
 #include "StreetNames.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace samplemap {
@@ -81,8 +82,10 @@ CityLayout BuildCity(const CitySpec& params, StreetNames& names, F&& districtOf)
 Ring RingOutline(const CitySpec& params, std::size_t index);
 
 // Drops the end pieces shorter than `metres` that lead to no junction: the overshoots left
-// where roads were extended to cross the road they end at.
-void TrimStubs(std::vector<Road>& roads, double metres);
+// where roads were extended to cross the road they end at. Ends at `borderPoints` (keyed as in
+// KeepLargestComponent) go on in a neighbouring sheet and stay.
+void TrimStubs(std::vector<Road>& roads, double metres,
+               const std::unordered_set<std::uint64_t>& borderPoints = {});
 
 // The pieces of a polyline inside (or outside) a polygon, extended by `overshootMetres` at each
 // cut so that they cross the outline's road.

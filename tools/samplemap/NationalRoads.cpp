@@ -41,47 +41,46 @@ std::vector<Vec2> WindingLine(Vec2 a, Vec2 b, double step, Random& rng)
     return out;
 }
 
-// The first point where segment p->q leaves or enters the outline.
-bool BorderCrossing(const Polygon& outline, Vec2 p, Vec2 q, Vec2& at)
-{
-    double best = 2;
-    for (const Ring& ring : outline)
-        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
-            double t, u;
-            if (SegmentCrossing(p, q, ring[i], ring[(i + 1) % n], t, u) && t < best)
-                best = t;
-        }
-    if (best > 1)
-        return false;
-    at = Lerp(p, q, best);
-    return true;
-}
-
 Vec2 Rounded(Vec2 p)
 {
     const kelda::GeoPoint g = kelda::GeoPointFromDegrees(p.x, p.y);
     return {kelda::UnitsToDegrees(g.lon), kelda::UnitsToDegrees(g.lat)};
 }
 
-// Splits the line where it crosses a region outline, so every segment lies in one region.
-void SplitAtBorders(NationalRoad& road, const SourceData& data)
+// Where segment p->q crosses the outline, as parameters along it.
+void BorderCrossings(const Polygon& outline, Vec2 p, Vec2 q, std::vector<double>& out)
+{
+    for (const Ring& ring : outline)
+        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+            double t, u;
+            if (SegmentCrossing(p, q, ring[i], ring[(i + 1) % n], t, u) && t > 0 && t < 1)
+                out.push_back(t);
+        }
+}
+
+// Splits the line at every crossing of a region outline, so every segment lies in one region
+// and the sheets on both sides end their pieces of the road at the same points. The outlines
+// are taken as the sheets store them, in whole units.
+void SplitAtBorders(NationalRoad& road, const SourceData& data,
+                    const std::map<int, Polygon>& storedOutlines)
 {
     std::vector<Vec2> pts;
-    std::vector<int> regionOf;
+    std::vector<double> ts;
     for (std::size_t i = 0; i < road.points.size(); ++i) {
         const Vec2 q = Rounded(road.points[i]);
-        const int rq = data.regionAt(q);
-        if (!pts.empty() && regionOf.back() != rq) {
-            const int border = regionOf.back() ? regionOf.back() : rq;
-            Vec2 at;
-            if (BorderCrossing(data.regionByNumber(border).outline, pts.back(), q, at)) {
-                at = Rounded(at);
-                pts.push_back(at);
-                regionOf.push_back(rq);
-            }
+        if (!pts.empty()) {
+            const Vec2 p = pts.back();
+            ts.clear();
+            for (const Region& r : data.regions)
+                if (r.number > 0 && std::max(p.x, q.x) >= r.bounds.minX &&
+                    std::min(p.x, q.x) <= r.bounds.maxX && std::max(p.y, q.y) >= r.bounds.minY &&
+                    std::min(p.y, q.y) <= r.bounds.maxY)
+                    BorderCrossings(storedOutlines.at(r.number), p, q, ts);
+            std::sort(ts.begin(), ts.end());
+            for (double t : ts)
+                pts.push_back(Rounded(Lerp(p, q, t)));
         }
         pts.push_back(q);
-        regionOf.push_back(rq);
     }
     road.points.clear();
     for (Vec2 p : pts)
@@ -189,8 +188,18 @@ bool BuildNationalRoads(const std::filesystem::path& dataFolder, const SourceDat
             out.push_back(std::move(road));
         }
 
+    std::map<int, Polygon> storedOutlines;
+    for (const Region& r : data.regions)
+        if (r.number > 0) {
+            Polygon& rounded = storedOutlines[r.number];
+            for (const Ring& ring : r.outline) {
+                rounded.emplace_back();
+                for (Vec2 p : ring)
+                    rounded.back().push_back(Rounded(p));
+            }
+        }
     for (NationalRoad& road : out)
-        SplitAtBorders(road, data);
+        SplitAtBorders(road, data, storedOutlines);
     return true;
 }
 

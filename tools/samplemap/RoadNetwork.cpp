@@ -152,7 +152,8 @@ RoadGraph GraphOf(const std::vector<Road>& roads)
     return g;
 }
 
-std::size_t KeepLargestComponent(std::vector<Road>& roads)
+std::size_t KeepLargestComponent(std::vector<Road>& roads,
+                                 const std::unordered_set<std::uint64_t>& borderPoints)
 {
     const RoadGraph g = GraphOf(roads);
     std::vector<std::uint32_t> parent(g.nodes.size());
@@ -168,16 +169,21 @@ std::size_t KeepLargestComponent(std::vector<Road>& roads)
     for (std::uint32_t n = 0; n < g.nodes.size(); ++n)
         ++size[find(n)];
     const auto largest = std::uint32_t(std::max_element(size.begin(), size.end()) - size.begin());
+    std::vector<char> kept(g.nodes.size(), 0);
+    kept[largest] = 1;
+    for (std::uint32_t n = 0; n < g.nodes.size(); ++n)
+        if (borderPoints.count(Key(g.nodes[n])))
+            kept[find(n)] = 1;
     std::vector<char> keep(roads.size(), 0);
     for (const auto& arc : g.arcs)
-        if (find(arc.from) == largest)
+        if (kept[find(arc.from)])
             keep[arc.road] = 1;
-    std::vector<Road> kept;
+    std::vector<Road> remaining;
     for (std::size_t r = 0; r < roads.size(); ++r)
         if (keep[r])
-            kept.push_back(std::move(roads[r]));
-    const std::size_t dropped = roads.size() - kept.size();
-    roads = std::move(kept);
+            remaining.push_back(std::move(roads[r]));
+    const std::size_t dropped = roads.size() - remaining.size();
+    roads = std::move(remaining);
     return dropped;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace samplemap {
@@ -54,8 +55,10 @@ struct RoadGraph
 };
 RoadGraph GraphOf(const std::vector<Road>& roads);
 
-// Keeps the roads of the largest connected part (ignoring one-way rules) and drops the rest;
-// returns how many were dropped.
-std::size_t KeepLargestComponent(std::vector<Road>& roads);
+// Keeps the roads of the largest connected part (ignoring one-way rules) and of the parts that
+// reach one of the `borderPoints` (they go on in a neighbouring sheet), and drops the rest;
+// returns how many were dropped. Points are keyed (lon << 32) | lat, in sheet units.
+std::size_t KeepLargestComponent(std::vector<Road>& roads,
+                                 const std::unordered_set<std::uint64_t>& borderPoints = {});
 
 } // namespace samplemap

@@ -510,10 +510,14 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& params, int ed
             borderPoints.insert(
                 Key(kelda::GeoPointFromDegrees(n.points.back().x, n.points.back().y)));
         if (params.clip) {
+            // Where the sheet's edge cuts a road, the overview's part of it goes on.
             std::vector<std::vector<Vec2>> inside;
             for (const auto& p : pieces)
-                for (auto& q : ClipPolyline(p, clipBox, true, 0))
+                for (auto& q : ClipPolyline(p, clipBox, true, 0)) {
+                    for (Vec2 end : {q.front(), q.back()})
+                        borderPoints.insert(Key(kelda::GeoPointFromDegrees(end.x, end.y)));
                     inside.push_back(std::move(q));
+                }
             pieces = std::move(inside);
         }
         for (const auto& p : pieces)
@@ -569,8 +573,8 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& params, int ed
     }
 
     JoinCrossings(roads, 2000);
-    TrimStubs(roads, 40);
-    KeepLargestComponent(roads);
+    TrimStubs(roads, 40, borderPoints);
+    KeepLargestComponent(roads, borderPoints);
     AddRoads(b, roads);
 
     // Places: seats, airports, landmarks and the generated places of interest.

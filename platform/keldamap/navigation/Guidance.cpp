@@ -10,9 +10,19 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerUnit = 6371008.8 * kPi / 180.0 / kUnitsPerDegree;
-// Where a fix is looked for on the route: a little behind the progress and a stretch ahead.
+// Where a fix is looked for on the route: a little behind the progress, and ahead as far as the
+// vehicle can have driven (with this share to spare for speed changes) and a margin for the
+// fixes' own error.
 constexpr double kMatchBehindM = 60;
-constexpr double kMatchAheadM = 400;
+constexpr double kMatchSpeedShare = 1.5;
+constexpr double kMatchMarginM = 50;
+constexpr double kUnknownElapsedS = 1;
+// The stage "now", above every stage before it.
+constexpr int kNowStage = 9;
+// The last stage before "now" comes at least this long before the manoeuvre, and each stage
+// at least this share farther than the next.
+constexpr double kLastStageS = 8;
+constexpr double kStageSpacing = 2;
 // A course this far from the route's direction means driving the wrong way.
 constexpr double kWrongWayDegrees = 120;
 constexpr double kWrongWayMinKmh = 15;
@@ -39,18 +49,26 @@ QString Text(const std::string& s)
 
 } // namespace
 
-PromptStages StagesFor(double roadKmh, double vehicleKmh)
+PromptStages StagesFor(FeatureClass approach, double roadKmh, double vehicleKmh)
 {
-    const double pace = std::max(roadKmh, vehicleKmh);
     PromptStages s;
-    if (pace >= 90)
-        s = {1000, 300, 0};
-    else if (pace >= 60)
-        s = {500, 200, 0};
+    const bool mainClass = approach == FeatureClass::Trunk || approach == FeatureClass::Primary ||
+                           approach == FeatureClass::Secondary;
+    if (approach == FeatureClass::Motorway || roadKmh >= 90)
+        s = {{2000, 1000, 300}, 3, 0};
+    else if (mainClass || roadKmh >= 60)
+        s = {{500, 200, 0}, 2, 0};
     else
-        s = {300, 100, 0};
+        s = {{300, 100, 0}, 2, 0};
+    // A vehicle faster than the road hears the last stage early enough to act on it, and the
+    // stages before it keep their spacing.
+    s.ahead[std::size_t(s.count - 1)] = std::max(s.last(), vehicleKmh / 3.6 * kLastStageS);
+    for (int i = s.count - 2; i >= 0; --i)
+        s.ahead[std::size_t(i)] =
+            std::max(s.ahead[std::size_t(i)], s.ahead[std::size_t(i + 1)] * kStageSpacing);
+    const double last = s.last();
     const double kmh = vehicleKmh > 5 ? vehicleKmh : roadKmh * 0.5;
-    s.now = std::clamp(kmh / 3.6 * 4, 30.0, std::min(120.0, s.near * 0.8));
+    s.now = std::clamp(kmh / 3.6 * 4, 30.0, std::min(120.0, last * 0.8));
     return s;
 }
 
@@ -86,12 +104,16 @@ Guidance::Match Guidance::match(const GuidanceFix& fix, bool wholeRoute) const
     const double fixLon = fix.lon * kUnitsPerDegree, fixLat = fix.lat * kUnitsPerDegree;
     const bool heading = std::isfinite(fix.courseDeg) && fix.speedKmh >= kCourseMinKmh;
 
-    std::uint32_t first = 0, last = static_cast<std::uint32_t>(r.points.size() - 2);
+    // The stretch of the route the fix may lie on.
+    double from = 0, to = r.lengthM();
     if (!wholeRoute) {
-        const double ahead = std::max(kMatchAheadM, fix.speedKmh / 3.6 * 15 + 200);
-        first = r.segmentAt(progressM_ - kMatchBehindM);
-        last = r.segmentAt(progressM_ + ahead);
+        const double elapsed =
+            std::isfinite(fix.elapsedS) && fix.elapsedS >= 0 ? fix.elapsedS : kUnknownElapsedS;
+        const double kmh = std::max(fix.speedKmh, matchedKmh_);
+        from = progressM_ - kMatchBehindM;
+        to = progressM_ + kmh / 3.6 * (sinceMatchS_ + elapsed) * kMatchSpeedShare + kMatchMarginM;
     }
+    const std::uint32_t first = r.segmentAt(from), last = r.segmentAt(to);
     Match best;
     double bestCost = std::numeric_limits<double>::infinity();
     for (std::uint32_t i = first; i <= last; ++i) {
@@ -103,7 +125,14 @@ Guidance::Match Guidance::match(const GuidanceFix& fix, bool wholeRoute) const
         const double dx = (double(b.lon) - a.lon) * kMetresPerUnit * cosLat;
         const double dy = (double(b.lat) - a.lat) * kMetresPerUnit;
         const double len2 = dx * dx + dy * dy;
-        const double t = std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0);
+        const double step = r.along[i + 1] - r.along[i];
+        const double tFrom = step > 0 ? std::clamp((from - r.along[i]) / step, 0.0, 1.0) : 0.0;
+        const double tTo = step > 0 ? std::clamp((to - r.along[i]) / step, 0.0, 1.0) : 1.0;
+        const double nearest = std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0);
+        // A fix beside a part of the route the vehicle cannot be on fits nowhere here.
+        if (nearest < tFrom || nearest > tTo)
+            continue;
+        const double t = nearest;
         const double distance = std::hypot(ax + t * dx, ay + t * dy);
         double bearing = std::atan2(dx, dy) * 180 / kPi;
         if (bearing < 0)
@@ -117,6 +146,12 @@ Guidance::Match Guidance::match(const GuidanceFix& fix, bool wholeRoute) const
         }
     }
     return best;
+}
+
+void Guidance::moved(const GuidanceFix& fix)
+{
+    sinceMatchS_ = 0;
+    matchedKmh_ = fix.speedKmh;
 }
 
 int Guidance::findNext() const
@@ -152,16 +187,8 @@ std::vector<GuidanceEvent> Guidance::update(const GuidanceFix& fix)
     if (!route_ || arrived_ || !std::isfinite(fix.lon) || !std::isfinite(fix.lat))
         return events;
 
-    Match m = match(fix, !started_);
-    const bool heading = std::isfinite(fix.courseDeg) && fix.speedKmh >= kCourseMinKmh;
-    if (started_ && (!m.found || m.distance > offRouteM_)) {
-        // Lost for a while (a tunnel, a gap in the fixes): look along the whole route, but only
-        // trust a match that heads the same way.
-        const Match anywhere = match(fix, true);
-        if (anywhere.found && anywhere.distance <= offRouteM_ &&
-            (!heading || std::fabs(TurnDegrees(anywhere.bearing, fix.courseDeg)) < 60))
-            m = anywhere;
-    }
+    // Once under way, only near the last match; coming back, anywhere along the route.
+    const Match m = match(fix, !started_ || offRoute_);
     const bool wrongWay = std::isfinite(fix.courseDeg) && fix.speedKmh >= kWrongWayMinKmh &&
                           m.found &&
                           std::fabs(TurnDegrees(m.bearing, fix.courseDeg)) > kWrongWayDegrees;
@@ -176,7 +203,10 @@ std::vector<GuidanceEvent> Guidance::update(const GuidanceFix& fix)
         events.push_back({GuidanceEvent::BackOnRoute, {}, 1, -1});
         events.push_back({GuidanceEvent::Prompt, QString::fromUtf8("已回到路线"), 1, -1});
         progressM_ = m.along;
+        moved(fix);
     } else if (!m.found || wrongWay || m.distance > offRouteM_) {
+        sinceMatchS_ +=
+            std::isfinite(fix.elapsedS) && fix.elapsedS >= 0 ? fix.elapsedS : kUnknownElapsedS;
         if (started_ && ++offCount_ >= kOffRouteFixes) {
             offRoute_ = true;
             backCount_ = 0;
@@ -191,6 +221,7 @@ std::vector<GuidanceEvent> Guidance::update(const GuidanceFix& fix)
         offCount_ = 0;
         if (!started_ || m.along >= progressM_ || progressM_ - m.along > kNoiseBackM)
             progressM_ = m.along;
+        moved(fix);
     }
     started_ = true;
 
@@ -220,6 +251,15 @@ std::vector<GuidanceEvent> Guidance::update(const GuidanceFix& fix)
     return events;
 }
 
+PromptStages Guidance::stagesAt(int maneuver, const GuidanceFix& fix) const
+{
+    const Route& r = *route_;
+    const double at = r.alongOf(r.maneuvers[std::size_t(maneuver)]);
+    const RouteSpan& approach = r.spans[r.spanAt(std::max(0.0, at - 1))];
+    const RouteSpan& driven = r.spans[r.spanAt(progressM_)];
+    return StagesFor(approach.roadClass, driven.speedKmh, fix.speedKmh);
+}
+
 void Guidance::prompt(std::vector<GuidanceEvent>& events, const GuidanceFix& fix)
 {
     const Route& r = *route_;
@@ -230,12 +270,19 @@ void Guidance::prompt(std::vector<GuidanceEvent>& events, const GuidanceFix& fix
     const Maneuver& m = r.maneuvers[std::size_t(next_)];
     const double d = std::max(0.0, r.alongOf(m) - progressM_);
     const RouteSpan& span = r.spans[r.spanAt(progressM_)];
-    const PromptStages stages = StagesFor(span.speedKmh, fix.speedKmh);
-    int level = d <= stages.now ? 3 : d <= stages.near ? 2 : d <= stages.far ? 1 : 0;
-    if (StopCode(m.turnCode) || PortalCode(m.turnCode))
-        level = std::min(level, 2);
-    // Just inside the far stage and nearly at the near one: one prompt is enough.
-    if (level == 1 && d < stages.near * kNearMergeShare)
+    const PromptStages stages = stagesAt(next_, fix);
+    int level = 0;
+    if (d <= stages.now)
+        level = kNowStage;
+    else
+        for (int i = 0; i < stages.count; ++i)
+            if (d <= stages.ahead[std::size_t(i)])
+                level = i + 1;
+    if ((StopCode(m.turnCode) || PortalCode(m.turnCode)) && level == kNowStage)
+        level = stages.count;
+    // Just inside a stage and nearly at the next one: one prompt is enough.
+    if (level >= 1 && level < stages.count &&
+        d < stages.ahead[std::size_t(level)] * kNearMergeShare)
         level = 0;
     const QString road = Text(r.name(m.name));
     const bool first = !spoken_;
@@ -244,19 +291,18 @@ void Guidance::prompt(std::vector<GuidanceEvent>& events, const GuidanceFix& fix
     int& announced = announced_[std::size_t(next_)];
     if (level > announced) {
         announced = level;
-        QString text;
-        if (level == 3) {
-            const int then = followingManeuver(next_, stages.near);
-            if (then >= 0)
-                announced_[std::size_t(then)] = std::max(announced_[std::size_t(then)], 2);
-            text = NowPrompt(m.turnCode, road,
-                             then >= 0 ? r.maneuvers[std::size_t(then)].turnCode : -1);
-        } else {
-            // Said as the stage's round distance when the fix came just inside it.
-            const double stage = level == 1 ? stages.far : stages.near;
-            const double said = d >= stage * 0.75 ? stage : d;
-            text = AheadPrompt(said, m.turnCode, StopCode(m.turnCode) ? QString() : road);
+        // A manoeuvre following closer than its own last stage is spoken with this one.
+        const int then = level >= stages.count ? followingManeuver(next_, stages.last()) : -1;
+        if (then >= 0) {
+            int& thenAnnounced = announced_[std::size_t(then)];
+            thenAnnounced = std::max(thenAnnounced, stagesAt(then, fix).count);
         }
+        const int thenCode = then >= 0 ? r.maneuvers[std::size_t(then)].turnCode : -1;
+        const QString text =
+            level == kNowStage
+                ? NowPrompt(m.turnCode, road, thenCode)
+                : AheadPrompt(d, m.turnCode, StopCode(m.turnCode) ? QString() : road) +
+                      ThenWords(thenCode);
         // The first words of a guidance queue behind what announced it.
         events.push_back({GuidanceEvent::Prompt, text, first ? 0 : 1, -1});
         return;
@@ -274,7 +320,7 @@ void Guidance::prompt(std::vector<GuidanceEvent>& events, const GuidanceFix& fix
         return;
     }
     // Just past a manoeuvre with a long way to the next one: say how long.
-    if (previous != next_ && followedFor_ != next_ && level == 0 && d > 2 * stages.far) {
+    if (previous != next_ && followedFor_ != next_ && level == 0 && d > 2 * stages.ahead[0]) {
         followedFor_ = next_;
         events.push_back({GuidanceEvent::Prompt, FollowPrompt(current, d), 1, -1});
     }

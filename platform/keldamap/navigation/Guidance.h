@@ -4,21 +4,29 @@
 // is, the spoken prompts before each manoeuvre, arrival at via points and the destination, and
 // leaving the route.
 //
-// Prompts come in three stages before a manoeuvre, at distances that suit the road:
-//   expressways (90 km/h and more)  1 km, 300 m, and "now"
-//   main roads (60 to 90 km/h)      500 m, 200 m, and "now"
-//   town streets                    300 m, 100 m, and "now"
-// "Now" is about four seconds ahead at the vehicle's speed (30 to 120 m). A stage passed between
-// two fixes is not spoken late; only the latest one is. Via points, the destination and tunnel
-// portals get the first two stages; arrival has its own prompt.
+// Prompts come in stages before a manoeuvre, chosen by the road the manoeuvre is made from and
+// the speed limit of the road being driven:
+//   expressways (motorways, or 90 km/h and more)   2 km, 1 km, 300 m, and "now"
+//   main roads (national to secondary, or 60 km/h)  500 m, 200 m, and "now"
+//   town streets                                    300 m, 100 m, and "now"
+// A vehicle too fast for them hears the last stage before "now" at least 8 seconds ahead (the
+// stages before it twice as far each). "Now" is about four seconds ahead (30 to 120 m). The
+// distance said is the true one rounded down. A stage passed between two fixes is not spoken
+// late; only the latest one is. A manoeuvre that follows closer than its own next stage is
+// spoken with the one before ("前方200米右转，随后左转"). Via points, the destination and tunnel
+// portals get the stages before "now"; arrival has its own prompt.
 //
-// The vehicle is off the route when it is farther from the route than the off-route distance, or
-// drives against the route's direction, on three fixes in a row; it is back on two fixes in a row
-// within 70 % of that distance. One stray fix never changes the state.
+// Fixes are matched to the route near where the last one was: no farther ahead than the
+// vehicle can have driven since (speed times the time elapsed, and a margin), so that a stray
+// fix never moves the guidance ahead. The vehicle is off the route when no fix fits there, it
+// is farther from the route than the off-route distance, or drives against the route's
+// direction, on three fixes in a row; it is back on two fixes in a row within 70 % of that
+// distance anywhere along the route. One stray fix never changes the state.
 
 #include "keldamap/navigation/Route.h"
 
 #include <QString>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -30,6 +38,7 @@ struct GuidanceFix
     double lat = 0;
     double courseDeg = std::nan(""); // compass degrees; NaN when unknown
     double speedKmh = 0;
+    double elapsedS = std::nan(""); // since the fix before; NaN when unknown (taken as 1 s)
 };
 
 struct GuidanceEvent
@@ -50,11 +59,15 @@ struct GuidanceEvent
 
 struct PromptStages
 {
-    double far = 0;
-    double near = 0;
+    std::array<double, 3> ahead{}; // distances before "now", farthest first
+    int count = 0;
     double now = 0;
+
+    double last() const { return ahead[std::size_t(count - 1)]; }
 };
-PromptStages StagesFor(double roadKmh, double vehicleKmh);
+// `approach` is the road the manoeuvre is made from, `roadKmh` the speed limit of the road
+// being driven.
+PromptStages StagesFor(FeatureClass approach, double roadKmh, double vehicleKmh);
 
 class Guidance
 {
@@ -93,6 +106,8 @@ private:
         double bearing = 0;
     };
     Match match(const GuidanceFix& fix, bool wholeRoute) const;
+    PromptStages stagesAt(int maneuver, const GuidanceFix& fix) const;
+    void moved(const GuidanceFix& fix);
     int findNext() const;
     int followingManeuver(int index, double withinM) const;
     void prompt(std::vector<GuidanceEvent>& events, const GuidanceFix& fix);
@@ -108,7 +123,10 @@ private:
     int backCount_ = 0;
     int next_ = -1;
     int followedFor_ = -1;
-    std::vector<int> announced_; // stage spoken per manoeuvre: 0 none, 1 far, 2 near, 3 now
+    double sinceMatchS_ = 0; // since the last fix that moved the progress
+    double matchedKmh_ = 0;  // the speed then
+    // Stage spoken per manoeuvre: 0 none, i + 1 for ahead[i], 9 for "now".
+    std::vector<int> announced_;
     std::vector<bool> reached_;
 };
 

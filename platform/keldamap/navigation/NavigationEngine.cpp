@@ -47,6 +47,14 @@ std::string Utf8(const QString& s)
 
 } // namespace
 
+std::vector<NetworkSheet> NetworkSheetsOf(const MapData& map)
+{
+    std::vector<NetworkSheet> sheets;
+    for (const auto& sheet : map.sheets())
+        sheets.push_back({&sheet->content.roads, SheetCoverage::of(sheet->content)});
+    return sheets;
+}
+
 NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
                                    VehicleFunction moveVehicle, RepaintFunction repaint)
     : map_(map), speak_(std::move(speak)), moveVehicle_(std::move(moveVehicle)),
@@ -74,10 +82,7 @@ void NavigationEngine::refreshNetwork()
 {
     if (map_.generation() == networkGeneration_)
         return;
-    std::vector<const RoadGraphSheet*> graphs;
-    for (const auto& sheet : map_.sheets())
-        graphs.push_back(&sheet->content.roads);
-    network_.build(graphs);
+    network_.buildLayered(NetworkSheetsOf(map_));
     landmarks_.build(network_);
     networkGeneration_ = map_.generation();
     // Road positions belong to the network they were found in.
@@ -586,7 +591,8 @@ void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, const Gu
     }
 }
 
-void NavigationEngine::OnGpsFix(double longitude, double latitude, double course, double speedKmh)
+void NavigationEngine::OnGpsFix(double longitude, double latitude, double course, double speedKmh,
+                                double elapsedS)
 {
     if (!ValidLonLat(longitude, latitude))
         return;
@@ -595,6 +601,12 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     fix.lat = latitude;
     fix.courseDeg = std::isfinite(course) ? course : std::nan("");
     fix.speedKmh = std::isfinite(speedKmh) && speedKmh > 0 ? speedKmh : 0;
+    if (std::isfinite(elapsedS))
+        fix.elapsedS = elapsedS;
+    else if (fixClock_.isValid())
+        fix.elapsedS = fixClock_.restart() / 1000.0;
+    else
+        fixClock_.start();
     lastFix_ = fix;
     hasFix_ = true;
     if (SimulationOwnsVehicle())
@@ -815,6 +827,7 @@ void NavigationEngine::AdvanceSimulation(double seconds)
     fix.lon = UnitsToDegrees(at.lon);
     fix.lat = UnitsToDegrees(at.lat);
     fix.speedKmh = simulation_.speedKmh();
+    fix.elapsedS = seconds;
     if (moveVehicle_)
         moveVehicle_(fix.lon, fix.lat, fix.courseDeg, fix.speedKmh);
     simulation_.advance(seconds);

@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QString>
 #include <QTimer>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ namespace kelda {
 
 class MapData;
 class Viewport;
+
+// The loaded sheets' road graphs with their coverages, as the engine layers them.
+std::vector<NetworkSheet> NetworkSheetsOf(const MapData& map);
 
 class NavigationEngine
 {
@@ -132,7 +136,10 @@ public:
 
     // --- What the control calls besides the operations
     // Every fix the receiver gives (SetGpsFix); course in compass degrees, speed in km/h.
-    void OnGpsFix(double longitude, double latitude, double course, double speedKmh);
+    // `elapsedS`, the time since the fix before, is measured when not given (tools replaying
+    // fixes give it).
+    void OnGpsFix(double longitude, double latitude, double course, double speedKmh,
+                  double elapsedS = std::nan(""));
     // Draws routes, flags, the route line and the next-manoeuvre panel over the map.
     void Paint(QPainter& painter, const Viewport& viewport, bool night) const;
     // A navigation or a simulated drive is under way: the view follows the vehicle.
@@ -147,6 +154,7 @@ public:
     const Route* plannedRoute() const { return planned_.get(); }
     const Route* positionRoute() const { return position_.get(); }
     const Guidance& guidance() const { return guidance_; }
+    const Guidance& simulationGuidance() const { return simulationGuidance_; }
     const Simulation& simulation() const { return simulation_; }
 
 private:
@@ -205,6 +213,7 @@ private:
     int fixesSinceReroute_ = 0;
     bool hasFix_ = false;
     GuidanceFix lastFix_;
+    QElapsedTimer fixClock_; // time between the receiver's fixes
 
     std::vector<std::uint8_t> routeBytes_;
     RouteDataInput routeInput_;

@@ -23,6 +23,26 @@ QString DistanceWords(double metres)
     return QString::fromUtf8("%1公里").arg(std::lround(metres / 1000));
 }
 
+double SpokenDistance(double metres)
+{
+    if (!std::isfinite(metres) || metres < 0)
+        return 0;
+    const double step = metres < 100 ? 10 : metres < 1000 ? 50 : metres < 10000 ? 100 : 1000;
+    const double down = std::floor(metres / step) * step;
+    // Under ten metres there is no step left: the metres themselves.
+    return down > 0 ? down : std::floor(metres);
+}
+
+QString SpokenDistanceWords(double metres)
+{
+    const long m = std::lround(SpokenDistance(metres));
+    if (m < 1000)
+        return QString::fromUtf8("%1米").arg(m);
+    if (m % 1000 == 0)
+        return QString::fromUtf8("%1公里").arg(m / 1000);
+    return QString::fromUtf8("%1.%2公里").arg(m / 1000).arg(m % 1000 / 100);
+}
+
 QString DurationWords(double seconds)
 {
     const long minutes = std::max(1L, std::lround(std::ceil(std::max(0.0, seconds) / 60)));
@@ -84,21 +104,25 @@ QString ManeuverPhrase(int code, const QString& road)
 
 QString AheadPrompt(double metres, int code, const QString& road)
 {
-    return QString::fromUtf8("前方") + DistanceWords(metres) + ManeuverPhrase(code, road);
+    return QString::fromUtf8("前方") + SpokenDistanceWords(metres) + ManeuverPhrase(code, road);
 }
 
 QString NowPrompt(int code, const QString& road, int thenCode)
 {
-    QString text = QString::fromUtf8("请") + ManeuverPhrase(code, road);
-    if (thenCode >= 0)
-        text += QString::fromUtf8("，随后") + ManeuverPhrase(thenCode, QString());
-    return text;
+    return QString::fromUtf8("请") + ManeuverPhrase(code, road) + ThenWords(thenCode);
+}
+
+QString ThenWords(int thenCode)
+{
+    if (thenCode < 0)
+        return {};
+    return QString::fromUtf8("，随后") + ManeuverPhrase(thenCode, QString());
 }
 
 QString FollowPrompt(const QString& road, double metres)
 {
     return QString::fromUtf8("请沿") + RoadWords(road) + QString::fromUtf8("继续行驶") +
-           DistanceWords(metres);
+           SpokenDistanceWords(metres);
 }
 
 QString OverviewPrompt(double lengthM, double timeS)

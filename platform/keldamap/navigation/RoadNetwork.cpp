@@ -22,11 +22,6 @@ constexpr double kSegmentsPerCell = 4;
 constexpr std::int32_t kMinCellUnits = 300; // about 100 m
 constexpr std::int32_t kMaxGridSide = 2048;
 
-std::uint64_t PositionKey(GeoPoint p)
-{
-    return (std::uint64_t(std::uint32_t(p.lon)) << 32) | std::uint32_t(p.lat);
-}
-
 std::array<double, 3> UnitVector(GeoPoint p)
 {
     const double lon = UnitsToDegrees(p.lon) * kDegToRad;
@@ -90,69 +85,86 @@ const std::string& RoadNetwork::name(std::uint32_t index) const
     return index < names_.size() ? names_[index] : none;
 }
 
+// Hands out the network nodes of points that may join another sheet's: border nodes, cut ends
+// and dead ends. A point takes the node of the same position, or the nearest node of another
+// sheet within kJoinMetres, or a new one.
+class RoadNetwork::NodeJoiner
+{
+public:
+    explicit NodeJoiner(std::vector<GeoPoint>& nodes) : nodes_(nodes) {}
+
+    std::uint32_t node(GeoPoint p, std::uint32_t sheet)
+    {
+        const std::int64_t cx = Cell(p.lon), cy = Cell(p.lat);
+        std::uint32_t best = kNoNode;
+        double bestMetres = kJoinMetres;
+        for (std::int64_t y = cy - 1; y <= cy + 1; ++y)
+            for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+                const auto cell = cells_.find(CellKey(x, y));
+                if (cell == cells_.end())
+                    continue;
+                for (const Entry& e : cell->second) {
+                    if (e.position == p)
+                        return e.node;
+                    const double d = DistanceMetres(e.position, p);
+                    if (e.sheet != sheet && d <= bestMetres) {
+                        bestMetres = d;
+                        best = e.node;
+                    }
+                }
+            }
+        if (best == kNoNode) {
+            best = static_cast<std::uint32_t>(nodes_.size());
+            nodes_.push_back(p);
+        }
+        cells_[CellKey(cx, cy)].push_back({p, best, sheet});
+        return best;
+    }
+
+private:
+    // Cells of 8 units (2.5 m north-south): the 3 x 3 cells around a point hold everything
+    // within a metre of it up to 70 degrees of latitude.
+    static std::int64_t Cell(std::int32_t units) { return units >> 3; }
+    static std::uint64_t CellKey(std::int64_t x, std::int64_t y)
+    {
+        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
+    }
+    struct Entry
+    {
+        GeoPoint position;
+        std::uint32_t node;
+        std::uint32_t sheet;
+    };
+    std::vector<GeoPoint>& nodes_;
+    std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
+};
+
 void RoadNetwork::build(const std::vector<const RoadGraphSheet*>& graphs)
 {
-    clear();
-    std::unordered_map<std::uint64_t, std::uint32_t> borderNodes;
-    std::unordered_map<std::string, std::uint32_t> nameIndex;
-    std::vector<GeoPoint> geometry;
+    std::vector<NetworkSheet> sheets;
+    for (const RoadGraphSheet* g : graphs)
+        sheets.push_back({g, SheetCoverage()});
+    buildLayered(sheets);
+}
 
-    for (const RoadGraphSheet* graph : graphs) {
-        if (!graph)
+void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
+{
+    clear();
+    NodeJoiner joiner(nodes_);
+    auto area = [](const NetworkSheet& s) {
+        return s.coverage.empty() ? std::numeric_limits<double>::infinity() : s.coverage.areaKm2();
+    };
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (!sheets[i].roads)
             continue;
-        std::vector<std::uint32_t> nodeOf(graph->nodes.size());
-        for (std::size_t i = 0; i < graph->nodes.size(); ++i) {
-            const RoadNode& n = graph->nodes[i];
-            if (n.flags & kBorderNode) {
-                auto [it, inserted] = borderNodes.emplace(
-                    PositionKey(n.position), static_cast<std::uint32_t>(nodes_.size()));
-                if (inserted)
-                    nodes_.push_back(n.position);
-                nodeOf[i] = it->second;
-            } else {
-                nodeOf[i] = static_cast<std::uint32_t>(nodes_.size());
-                nodes_.push_back(n.position);
-            }
-        }
-        for (const RoadEdge& re : graph->edges) {
-            // A damaged edge is left out rather than trusted.
-            if (re.from >= graph->nodes.size() || re.to >= graph->nodes.size() ||
-                re.firstShape > graph->shapes.size() ||
-                re.shapeCount > graph->shapes.size() - re.firstShape || !IsRoadClass(re.roadClass))
-                continue;
-            if ((re.flags & kOneWayForward) && (re.flags & kOneWayBackward))
-                continue; // closed both ways
-            NetworkEdge e;
-            e.from = nodeOf[re.from];
-            e.to = nodeOf[re.to];
-            e.firstShape = static_cast<std::uint32_t>(shapes_.size());
-            e.shapeCount = re.shapeCount;
-            shapes_.insert(shapes_.end(), graph->shapes.begin() + re.firstShape,
-                           graph->shapes.begin() + re.firstShape + re.shapeCount);
-            geometry.clear();
-            geometry.push_back(nodes_[e.from]);
-            geometry.insert(geometry.end(), shapes_.end() - re.shapeCount, shapes_.end());
-            geometry.push_back(nodes_[e.to]);
-            double drawn = 0;
-            for (std::size_t i = 1; i < geometry.size(); ++i)
-                drawn += DistanceMetres(geometry[i - 1], geometry[i]);
-            e.geometryM = static_cast<float>(drawn);
-            e.lengthM = static_cast<float>(std::max(drawn, re.lengthDecimetres / 10.0));
-            e.speedKmh = re.speedKmh ? std::min<std::uint16_t>(re.speedKmh, 250)
-                                     : SheetBuilder::DefaultSpeedKmh(re.roadClass);
-            e.roadClass = re.roadClass;
-            e.flags = re.flags;
-            const std::string& text = graph->strings.at(re.name);
-            if (re.name != kNoString && !text.empty()) {
-                auto [it, inserted] =
-                    nameIndex.emplace(text, static_cast<std::uint32_t>(names_.size()));
-                if (inserted)
-                    names_.push_back(text);
-                e.name = it->second;
-            }
-            maxSpeedKmh_ = std::max<double>(maxSpeedKmh_, e.speedKmh);
-            edges_.push_back(e);
-        }
+        // The sheets more detailed than this one; of two alike, the first wins.
+        std::vector<const SheetCoverage*> over;
+        for (std::size_t j = 0; j < sheets.size(); ++j)
+            if (j != i && !sheets[j].coverage.empty() &&
+                (area(sheets[j]) < area(sheets[i]) ||
+                 (area(sheets[j]) == area(sheets[i]) && j < i)))
+                over.push_back(&sheets[j].coverage);
+        addSheet(*sheets[i].roads, static_cast<std::uint32_t>(i), over, joiner);
     }
     unit_.resize(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i)
@@ -162,13 +174,166 @@ void RoadNetwork::build(const std::vector<const RoadGraphSheet*>& graphs)
     buildGrid();
 }
 
+void RoadNetwork::addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
+                           const std::vector<const SheetCoverage*>& over, NodeJoiner& joiner)
+{
+    auto valid = [&](const RoadEdge& re) {
+        // A damaged edge is left out rather than trusted; one closed both ways leads nowhere.
+        return re.from < graph.nodes.size() && re.to < graph.nodes.size() &&
+               re.firstShape <= graph.shapes.size() &&
+               re.shapeCount <= graph.shapes.size() - re.firstShape && IsRoadClass(re.roadClass) &&
+               !((re.flags & kOneWayForward) && (re.flags & kOneWayBackward));
+    };
+    std::vector<std::uint32_t> uses(graph.nodes.size(), 0);
+    for (const RoadEdge& re : graph.edges)
+        if (valid(re)) {
+            ++uses[re.from];
+            ++uses[re.to];
+        }
+    std::vector<std::uint32_t> nodeOf(graph.nodes.size(), kNoNode);
+    auto node = [&](std::uint32_t i) {
+        if (nodeOf[i] == kNoNode) {
+            const RoadNode& n = graph.nodes[i];
+            if ((n.flags & kBorderNode) || uses[i] == 1) {
+                nodeOf[i] = joiner.node(n.position, sheet);
+            } else {
+                nodeOf[i] = static_cast<std::uint32_t>(nodes_.size());
+                nodes_.push_back(n.position);
+            }
+        }
+        return nodeOf[i];
+    };
+
+    std::vector<GeoPoint> geometry;
+    std::vector<double> along, cuts, shares;
+    std::vector<GeoPoint> inner;
+    for (const RoadEdge& re : graph.edges) {
+        if (!valid(re))
+            continue;
+        geometry.clear();
+        geometry.push_back(graph.nodes[re.from].position);
+        geometry.insert(geometry.end(), graph.shapes.begin() + re.firstShape,
+                        graph.shapes.begin() + re.firstShape + re.shapeCount);
+        geometry.push_back(graph.nodes[re.to].position);
+        GeoBox box;
+        for (GeoPoint p : geometry)
+            box.extend(p);
+        const bool overlapped = std::any_of(over.begin(), over.end(), [&](const SheetCoverage* c) {
+            return c->box().intersects(box);
+        });
+        along.assign(1, 0.0);
+        for (std::size_t k = 1; k < geometry.size(); ++k)
+            along.push_back(along.back() + DistanceMetres(geometry[k - 1], geometry[k]));
+        const double drawn = along.back();
+        const double length = std::max(drawn, re.lengthDecimetres / 10.0);
+        if (!overlapped) {
+            addEdge(re, graph, node(re.from), node(re.to),
+                    {geometry.begin() + 1, geometry.end() - 1}, length);
+            continue;
+        }
+
+        // Cut where the edge crosses a more detailed sheet's boundary; cuts closer than the
+        // join distance to each other or to an end are one.
+        cuts.clear();
+        for (std::size_t k = 0; k + 1 < geometry.size(); ++k)
+            for (const SheetCoverage* c : over) {
+                shares.clear();
+                c->crossings(geometry[k], geometry[k + 1], shares);
+                for (double t : shares)
+                    cuts.push_back(along[k] + t * (along[k + 1] - along[k]));
+            }
+        std::sort(cuts.begin(), cuts.end());
+        std::vector<double> bounds{0.0};
+        for (double c : cuts)
+            if (c - bounds.back() > kJoinMetres && drawn - c > kJoinMetres)
+                bounds.push_back(c);
+        bounds.push_back(drawn);
+
+        auto pointAt = [&](double at) {
+            const std::size_t k = std::min<std::size_t>(
+                std::upper_bound(along.begin(), along.end(), at) - along.begin(), along.size() - 1);
+            const std::size_t a = k == 0 ? 0 : k - 1;
+            const double step = along[k] - along[a];
+            const double t = step > 0 ? std::clamp((at - along[a]) / step, 0.0, 1.0) : 0.0;
+            const GeoPoint p = geometry[a], q = geometry[k];
+            return GeoPoint{
+                static_cast<std::int32_t>(std::lround(p.lon + (double(q.lon) - p.lon) * t)),
+                static_cast<std::int32_t>(std::lround(p.lat + (double(q.lat) - p.lat) * t))};
+        };
+        const double scale = drawn > 0 ? length / drawn : 1.0;
+        for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
+            const double from = bounds[b], to = bounds[b + 1];
+            const GeoPoint middle = pointAt((from + to) / 2);
+            if (std::any_of(over.begin(), over.end(),
+                            [&](const SheetCoverage* c) { return c->contains(middle); }))
+                continue;
+            inner.clear();
+            for (std::size_t k = 1; k + 1 < geometry.size(); ++k)
+                if (along[k] > from && along[k] < to)
+                    inner.push_back(geometry[k]);
+            const std::uint32_t a = b == 0 ? node(re.from) : joiner.node(pointAt(from), sheet);
+            const std::uint32_t z =
+                b + 2 == bounds.size() ? node(re.to) : joiner.node(pointAt(to), sheet);
+            addEdge(re, graph, a, z, inner, (to - from) * scale);
+        }
+    }
+}
+
+void RoadNetwork::addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::uint32_t from,
+                          std::uint32_t to, const std::vector<GeoPoint>& shape, double lengthM)
+{
+    NetworkEdge e;
+    e.from = from;
+    e.to = to;
+    e.firstShape = static_cast<std::uint32_t>(shapes_.size());
+    e.shapeCount = static_cast<std::uint32_t>(shape.size());
+    shapes_.insert(shapes_.end(), shape.begin(), shape.end());
+    double drawn = 0;
+    GeoPoint at = nodes_[from];
+    for (GeoPoint p : shape) {
+        drawn += DistanceMetres(at, p);
+        at = p;
+    }
+    drawn += DistanceMetres(at, nodes_[to]);
+    e.geometryM = drawn;
+    e.lengthM = std::max(drawn, lengthM);
+    e.speedKmh = re.speedKmh ? std::min<std::uint16_t>(re.speedKmh, 250)
+                             : SheetBuilder::DefaultSpeedKmh(re.roadClass);
+    e.roadClass = re.roadClass;
+    e.flags = re.flags;
+    const std::string& text = graph.strings.at(re.name);
+    if (re.name != kNoString && !text.empty()) {
+        auto [it, inserted] = nameIndex_.emplace(text, static_cast<std::uint32_t>(names_.size()));
+        if (inserted)
+            names_.push_back(text);
+        e.name = it->second;
+    }
+    maxSpeedKmh_ = std::max<double>(maxSpeedKmh_, e.speedKmh);
+    edges_.push_back(e);
+}
+
+std::uint64_t TravelCost(double metres, double speedKmh, RoutePreference preference)
+{
+    const double cost =
+        preference == RoutePreference::Distance ? metres * 100 : metres * 3600.0 / speedKmh;
+    return static_cast<std::uint64_t>(std::llround(std::max(cost, 0.0)));
+}
+
 std::uint32_t RoadNetwork::edgeCost(std::uint32_t e, RoutePreference preference) const
 {
     const NetworkEdge& edge = edges_[e];
-    // Rounded up, so that a straight line never costs more than the road.
-    if (preference == RoutePreference::Distance)
-        return static_cast<std::uint32_t>(std::ceil(double(edge.lengthM) * 10));
-    return static_cast<std::uint32_t>(std::ceil(double(edge.lengthM) * 3600.0 / edge.speedKmh));
+    return static_cast<std::uint32_t>(TravelCost(edge.lengthM, edge.speedKmh, preference));
+}
+
+std::uint64_t RoadNetwork::partCost(std::uint32_t e, double metres,
+                                    RoutePreference preference) const
+{
+    const NetworkEdge& edge = edges_[e];
+    if (!(edge.geometryM > 0))
+        return 0;
+    // A stretch of the drawn geometry stands for its share of the edge's length.
+    const double share = std::clamp(metres / edge.geometryM, 0.0, 1.0);
+    return TravelCost(edge.lengthM * share, edge.speedKmh, preference);
 }
 
 void RoadNetwork::buildArcs()

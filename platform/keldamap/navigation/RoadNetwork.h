@@ -2,15 +2,25 @@
 
 // The routable road network of the loaded sheets as one directed graph: the sheets' nodes, with
 // the border nodes of neighbouring sheets joined, and for every road edge an arc in each
-// direction its one-way flags allow. Arcs are stored per node (compressed rows) with their costs
-// precomputed, both leaving and, for searches from the destination, arriving; road segments
-// are indexed on a grid for snapping points onto roads.
+// direction its one-way flags allow.
+//
+// Sheets overlap (the overview carries the national roads that the detailed sheets draw again,
+// a district sheet lies inside a city sheet): where they do, the sheet covering the smaller area
+// is the more detailed one and wins inside its coverage. The roads of the others are cut where
+// they cross its boundary and only their parts outside it are routed; the cut ends join its
+// roads there. Border nodes, cut ends and dead ends of different sheets join when they lie
+// within kJoinMetres of each other, so that sheets made apart need not agree to the last unit. Arcs
+// are stored per node (compressed rows) with their costs precomputed, both leaving and, for
+// searches from the destination, arriving; road segments are indexed on a grid for snapping points
+// onto roads.
 
+#include "keldamap/navigation/SheetCoverage.h"
 #include "keldamap/sheet/SheetModel.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelda {
@@ -31,8 +41,8 @@ struct NetworkEdge
     std::uint32_t to = 0;
     std::uint32_t firstShape = 0; // inner points, from -> to
     std::uint32_t shapeCount = 0;
-    float lengthM = 0;   // never shorter than its geometry
-    float geometryM = 0; // length of the drawn geometry
+    double lengthM = 0;   // never shorter than its geometry
+    double geometryM = 0; // length of the drawn geometry
     std::uint16_t speedKmh = 0;
     FeatureClass roadClass = FeatureClass::Residential;
     std::uint8_t flags = 0;         // FeatureFlag
@@ -48,7 +58,7 @@ struct NetworkArc
 {
     std::uint32_t head = 0;
     std::uint32_t edge = 0;
-    std::uint32_t distanceCost = 0; // decimetres
+    std::uint32_t distanceCost = 0; // centimetres
     std::uint32_t timeCost = 0;     // milliseconds
     bool reversed = false;          // travels the edge against its drawn direction
 };
@@ -74,10 +84,23 @@ struct RoadPosition
     bool valid() const { return edge != kNoEdge; }
 };
 
+// One sheet's road graph with the area the sheet covers; an empty coverage never wins over
+// another sheet.
+struct NetworkSheet
+{
+    const RoadGraphSheet* roads = nullptr;
+    SheetCoverage coverage;
+};
+
 class RoadNetwork
 {
 public:
-    // Builds the network of the given road graphs (one per sheet). Empty graphs are fine.
+    // Nodes of different sheets this close are one.
+    static constexpr double kJoinMetres = 1.0;
+
+    // Builds the network of the given sheets, layered as described above. Empty graphs are fine.
+    void buildLayered(const std::vector<NetworkSheet>& sheets);
+    // The same without coverages: every road of every graph is routed.
     void build(const std::vector<const RoadGraphSheet*>& graphs);
     void clear();
 
@@ -108,6 +131,8 @@ public:
     void edgeGeometry(std::uint32_t e, std::vector<GeoPoint>& out) const;
     // Cost of travelling the whole edge.
     std::uint32_t edgeCost(std::uint32_t e, RoutePreference preference) const;
+    // Cost of travelling `metres` of the edge's length, priced like the whole edge.
+    std::uint64_t partCost(std::uint32_t e, double metres, RoutePreference preference) const;
     // Compass bearing of the edge leaving its `from` node (or, reversed, its `to` node), measured
     // over its first `metres`.
     double exitBearing(std::uint32_t e, bool reversed, double metres) const;
@@ -130,6 +155,11 @@ private:
         std::uint32_t edge;
         std::uint32_t index; // segment i joins geometry points i and i + 1
     };
+    class NodeJoiner;
+    void addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
+                  const std::vector<const SheetCoverage*>& over, NodeJoiner& joiner);
+    void addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::uint32_t from,
+                 std::uint32_t to, const std::vector<GeoPoint>& shape, double lengthM);
     void buildArcs();
     void buildComponents();
     void buildGrid();
@@ -140,6 +170,7 @@ private:
     std::vector<NetworkEdge> edges_;
     std::vector<GeoPoint> shapes_;
     std::vector<std::string> names_;
+    std::unordered_map<std::string, std::uint32_t> nameIndex_;
     std::vector<std::uint32_t> firstArc_;
     std::vector<NetworkArc> arcs_;
     std::vector<std::uint32_t> firstIncoming_;
@@ -154,6 +185,9 @@ private:
     std::vector<std::uint32_t> firstInCell_;
     std::vector<Segment> cellSegments_;
 };
+
+// The cost of `metres` at `speedKmh`: centimetres or milliseconds, rounded to the nearest.
+std::uint64_t TravelCost(double metres, double speedKmh, RoutePreference preference);
 
 // Compass bearing in degrees (0 north, clockwise) from a to b.
 double BearingDegrees(GeoPoint a, GeoPoint b);

@@ -10,10 +10,10 @@ namespace kelda {
 namespace {
 
 constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
-// A hair under the chord, so that rounding of stored lengths never makes the bound too long.
-constexpr double kBoundSlack = 0.999;
+// Under the chord, so that costs rounded to the nearest unit never undercut the bound.
+constexpr double kBoundSlack = 0.99;
 // What leaving against the vehicle's heading costs: about a turn at the next junction.
-constexpr std::uint64_t kTurnRoundDecimetres = 5000;
+constexpr std::uint64_t kTurnRoundCentimetres = 50000;
 constexpr std::uint64_t kTurnRoundMilliseconds = 60000;
 // The searches stop a hair late rather than early where keys meet in floating point.
 constexpr double kKeySlack = 1e-3;
@@ -77,17 +77,6 @@ Router::NodeState& Router::touch(std::uint32_t node)
     return s;
 }
 
-std::uint64_t Router::partialCost(std::uint32_t edge, double metres,
-                                  RoutePreference preference) const
-{
-    const NetworkEdge& e = network_.edge(edge);
-    if (!(e.geometryM > 0))
-        return 0;
-    const double share = std::clamp(metres / e.geometryM, 0.0, 1.0);
-    // Rounded up, like whole edges, so that no part costs less than its straight line.
-    return static_cast<std::uint64_t>(std::ceil(network_.edgeCost(edge, preference) * share));
-}
-
 bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endpoint>& targets,
                     RoutePreference preference, GeoPoint origin, GeoPoint goal, Path& out)
 {
@@ -119,7 +108,7 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
     }
     boundPerChord_ =
         kEarthMeanRadiusMetres * kBoundSlack *
-        (preference == RoutePreference::Distance ? 10.0 : 3600.0 / network_.maxSpeedKmh());
+        (preference == RoutePreference::Distance ? 100.0 : 3600.0 / network_.maxSpeedKmh());
     const bool byDistance = preference == RoutePreference::Distance;
 
     // Forward keys add the potential, backward keys take it away: with one potential both
@@ -251,8 +240,9 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
     if (std::isfinite(startCourse)) {
         double bearing = 0;
         network_.pointAlong(from.edge, from.offsetM, &bearing);
-        const std::uint64_t penalty =
-            preference == RoutePreference::Distance ? kTurnRoundDecimetres : kTurnRoundMilliseconds;
+        const std::uint64_t penalty = preference == RoutePreference::Distance
+                                          ? kTurnRoundCentimetres
+                                          : kTurnRoundMilliseconds;
         if (std::fabs(TurnDegrees(startCourse, bearing)) > 90)
             forwardPenalty = penalty;
         else
@@ -267,22 +257,24 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
     std::vector<Endpoint> sources, targets;
     std::vector<Start> starts;
     if (fe.forwardOpen()) {
-        sources.push_back({fe.to, partialCost(from.edge, fe.geometryM - from.offsetM, preference) +
-                                      forwardPenalty});
+        sources.push_back(
+            {fe.to, network_.partCost(from.edge, fe.geometryM - from.offsetM, preference) +
+                        forwardPenalty});
         starts.push_back({fe.geometryM, fe.to});
     }
     if (fe.backwardOpen()) {
         sources.push_back(
-            {fe.from, partialCost(from.edge, from.offsetM, preference) + backwardPenalty});
+            {fe.from, network_.partCost(from.edge, from.offsetM, preference) + backwardPenalty});
         starts.push_back({0, fe.from});
     }
     std::vector<double> ends;
     if (te.forwardOpen()) {
-        targets.push_back({te.from, partialCost(to.edge, to.offsetM, preference)});
+        targets.push_back({te.from, network_.partCost(to.edge, to.offsetM, preference)});
         ends.push_back(0);
     }
     if (te.backwardOpen()) {
-        targets.push_back({te.to, partialCost(to.edge, te.geometryM - to.offsetM, preference)});
+        targets.push_back(
+            {te.to, network_.partCost(to.edge, te.geometryM - to.offsetM, preference)});
         ends.push_back(te.geometryM);
     }
 
@@ -291,9 +283,9 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
     if (from.edge == to.edge) {
         const double gap = to.offsetM - from.offsetM;
         if (gap >= 0 && fe.forwardOpen())
-            direct = partialCost(from.edge, gap, preference) + forwardPenalty;
+            direct = network_.partCost(from.edge, gap, preference) + forwardPenalty;
         else if (gap <= 0 && fe.backwardOpen())
-            direct = partialCost(from.edge, -gap, preference) + backwardPenalty;
+            direct = network_.partCost(from.edge, -gap, preference) + backwardPenalty;
     }
 
     Path path;

@@ -30,7 +30,7 @@ struct LegPiece
 struct RouteLeg
 {
     std::vector<LegPiece> pieces;
-    std::uint64_t cost = 0; // decimetres or milliseconds, after the preference
+    std::uint64_t cost = 0; // centimetres or milliseconds, after the preference
     // The network node where each piece ends, kNoNode where it ends inside an edge.
     std::vector<std::uint32_t> junctions;
 };
@@ -92,7 +92,6 @@ private:
     NodeState& touch(std::uint32_t node);
     // Lower bound on the cost from the node of landmark costs `a` to that of `b`.
     double landmarkBound(const std::uint32_t* a, const std::uint32_t* b) const;
-    std::uint64_t partialCost(std::uint32_t edge, double metres, RoutePreference preference) const;
 
     const RoadNetwork& network_;
     const Landmarks* landmarks_;

@@ -180,7 +180,8 @@ TEST(SampleMap, DetailedRoadNetworksAreConnected)
         const std::size_t n = roads.nodes.size();
         ASSERT_GT(n, 500u) << sheet;
 
-        // Ignoring one-way rules: one connected part.
+        // Ignoring one-way rules: one connected part, besides pieces of national roads that
+        // leave the sheet at both ends and join it through the neighbouring sheets.
         std::vector<std::size_t> parent(n);
         std::iota(parent.begin(), parent.end(), std::size_t(0));
         auto find = [&](std::size_t x) {
@@ -190,10 +191,20 @@ TEST(SampleMap, DetailedRoadNetworksAreConnected)
         };
         for (const auto& e : roads.edges)
             parent[find(e.from)] = find(e.to);
-        std::set<std::size_t> parts;
-        for (std::size_t i = 0; i < n; ++i)
-            parts.insert(find(i));
-        EXPECT_EQ(parts.size(), 1u) << sheet;
+        std::map<std::size_t, std::size_t> partSize;
+        std::set<std::size_t> partsAtBorder;
+        for (std::size_t i = 0; i < n; ++i) {
+            ++partSize[find(i)];
+            if (roads.nodes[i].flags & kelda::kBorderNode)
+                partsAtBorder.insert(find(i));
+        }
+        const std::size_t main =
+            std::max_element(partSize.begin(), partSize.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        for (const auto& [part, size] : partSize)
+            EXPECT_TRUE(part == main || partsAtBorder.count(part))
+                << "sheet " << sheet << ": a cut-off part of " << size << " nodes";
 
         // Obeying them: every node reachable from a central node is able to return, apart from
         // nodes that a one-way street only enters or only leaves.
@@ -230,7 +241,7 @@ TEST(SampleMap, DetailedRoadNetworksAreConnected)
         const auto forward = reach(out, start), backward = reach(in, start);
         std::size_t stranded = 0;
         for (std::size_t i = 0; i < n; ++i)
-            if (!(forward[i] && backward[i])) {
+            if (find(i) == main && !(forward[i] && backward[i])) {
                 ++stranded;
                 EXPECT_TRUE(out[i].empty() || in[i].empty())
                     << "sheet " << sheet << " node " << i << " is cut off by one-way streets";

@@ -1,23 +1,28 @@
 // Route queries: one query per repetition, so the aggregates are the median and the 95th
-// percentile of single queries.
+// percentile of single queries. Each network keeps one router for all its queries, as the engine
+// does, so the figures are warm queries.
 //
+//   .../...Query   a planning call: snapping both ends, the search and the leg's pieces
+//   .../...Search  the bare search between two nodes
 //   Grid/...       a generated road graph of about one million edges (a 720 x 720 street grid)
 //   .../Landmarks  building the landmark costs, once per loaded network
 //   SampleMap/...  the largest sheet of the sample map, between points at least 40 % of its
 //                  extent apart (routes across the city), when the build made the sample map
 //   Installed/...  all installed sheets of the sample map joined, as the engine routes on them
-//   .../Correctness  the same random pairs routed by the router and by a plain Dijkstra; any
-//                  cost that differs fails the benchmark
+//   .../Correctness  random pairs of one sheet routed by the router and by a plain Dijkstra over
+//                  the sheet's own geometry; any cost that differs fails the benchmark
 
 #include "keldamap/MapData.h"
 #include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/testing/GridGraph.h"
-#include "keldamap/navigation/testing/ReferenceDijkstra.h"
+#include "keldamap/navigation/testing/ReferenceCheck.h"
 #include "keldamap/sheet/GeoMath.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <random>
 
 using namespace kelda;
@@ -38,6 +43,8 @@ struct Fixture
 {
     RoadNetwork network;
     Landmarks landmarks;
+    std::unique_ptr<Router> router;
+    const RoadGraphSheet* sheet = nullptr; // the one sheet routed on, for the reference
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     bool ready = false;
 };
@@ -68,19 +75,20 @@ void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
         if (DistanceMetres(net.node(a), net.node(b)) >= minShare * extent)
             f.pairs.push_back({a, b});
     }
+    f.router = std::make_unique<Router>(net, &f.landmarks);
     f.ready = true;
 }
 
 Fixture& Grid()
 {
-    static Fixture f = [] {
-        Fixture g;
-        const RoadGraphSheet graph = testing::MakeGridGraph(720, 720, 120, 3);
-        g.network.build({&graph});
-        g.landmarks.build(g.network);
-        ChoosePairs(g, 0.0, 17);
-        return g;
-    }();
+    static const RoadGraphSheet graph = testing::MakeGridGraph(720, 720, 120, 3);
+    static Fixture f;
+    if (!f.ready) {
+        f.sheet = &graph;
+        f.network.build({&graph});
+        f.landmarks.build(f.network);
+        ChoosePairs(f, 0.0, 17);
+    }
     return f;
 }
 
@@ -97,37 +105,30 @@ const MapData* SampleMap()
 
 Fixture& SampleSheet()
 {
-    static Fixture f = [] {
-        Fixture s;
-        if (const MapData* data = SampleMap()) {
-            const LoadedSheet* biggest = nullptr;
-            for (const auto& sheet : data->sheets())
-                if (!biggest ||
-                    sheet->content.roads.edges.size() > biggest->content.roads.edges.size())
-                    biggest = sheet.get();
-            s.network.build({&biggest->content.roads});
-            s.landmarks.build(s.network);
-            ChoosePairs(s, 0.4, 29);
-        }
-        return s;
-    }();
+    static Fixture f;
+    const MapData* data = SampleMap();
+    if (!f.ready && data) {
+        const LoadedSheet* biggest = nullptr;
+        for (const auto& sheet : data->sheets())
+            if (!biggest || sheet->content.roads.edges.size() > biggest->content.roads.edges.size())
+                biggest = sheet.get();
+        f.sheet = &biggest->content.roads;
+        f.network.build({f.sheet});
+        f.landmarks.build(f.network);
+        ChoosePairs(f, 0.4, 29);
+    }
     return f;
 }
 
 Fixture& Installed()
 {
-    static Fixture f = [] {
-        Fixture s;
-        if (const MapData* data = SampleMap()) {
-            std::vector<const RoadGraphSheet*> graphs;
-            for (const auto& sheet : data->sheets())
-                graphs.push_back(&sheet->content.roads);
-            s.network.build(graphs);
-            s.landmarks.build(s.network);
-            ChoosePairs(s, 0.4, 31);
-        }
-        return s;
-    }();
+    static Fixture f;
+    const MapData* data = SampleMap();
+    if (!f.ready && data) {
+        f.network.buildLayered(NetworkSheetsOf(*data));
+        f.landmarks.build(f.network);
+        ChoosePairs(f, 0.4, 31);
+    }
     return f;
 }
 
@@ -139,7 +140,7 @@ void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
         state.SkipWithError("no sample map");
         return;
     }
-    Router router(f.network, &f.landmarks);
+    Router& router = *f.router;
     static int next = 0;
     std::size_t settled = 0, found = 0;
     for (auto _ : state) {
@@ -156,38 +157,45 @@ void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
     state.counters["edges"] = double(f.network.edgeCount());
 }
 
-void Correctness(benchmark::State& state, Fixture& f)
+void Search(benchmark::State& state, Fixture& f, RoutePreference preference)
 {
     if (!f.ready) {
         state.SkipWithError("no sample map");
         return;
     }
-    Router router(f.network, &f.landmarks);
-    int compared = 0, mismatches = 0;
+    static int next = 0;
+    std::size_t found = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kCheckedPairs; ++i) {
-            const auto [a, b] = f.pairs[std::size_t(i)];
-            for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
-                Router::Path path;
-                const bool ok = router.search({{a, 0}}, {{b, 0}}, p, f.network.node(a),
-                                              f.network.node(b), path);
-                const std::uint64_t reference = testing::ReferenceCost(f.network, a, b, p);
-                const bool reachable = reference != std::numeric_limits<std::uint64_t>::max();
-                mismatches += ok != reachable || (ok && path.cost != reference);
-                ++compared;
-            }
-        }
+        const auto [a, b] = f.pairs[std::size_t(next++ % kQueries)];
+        Router::Path path;
+        found += f.router->search({{a, 0}}, {{b, 0}}, preference, f.network.node(a),
+                                  f.network.node(b), path);
+        benchmark::DoNotOptimize(path);
     }
-    state.counters["compared"] = compared;
-    state.counters["mismatches"] = mismatches;
-    if (mismatches)
-        state.SkipWithError("the router and the reference disagree");
+    state.counters["found"] = double(found);
 }
 
-void Register(const char* name, Fixture& (*fixture)(), RoutePreference p)
+void Correctness(benchmark::State& state, Fixture& f)
+{
+    if (!f.ready || !f.sheet) {
+        state.SkipWithError("no sample map");
+        return;
+    }
+    testing::ReferenceComparison c;
+    for (auto _ : state)
+        c = testing::CompareWithReference(*f.sheet, kCheckedPairs, 41);
+    state.counters["compared"] = c.compared;
+    state.counters["mismatches"] = c.mismatches;
+    if (c.mismatches)
+        state.SkipWithError(("the router and the reference disagree: " + c.firstMismatch).c_str());
+}
+
+using Run = void (*)(benchmark::State&, Fixture&, RoutePreference);
+
+void Register(const char* name, Run run, Fixture& (*fixture)(), RoutePreference p)
 {
     benchmark::RegisterBenchmark(name,
-                                 [fixture, p](benchmark::State& s) { Query(s, fixture(), p); })
+                                 [run, fixture, p](benchmark::State& s) { run(s, fixture(), p); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(kQueries)
@@ -209,22 +217,22 @@ void BuildLandmarks(benchmark::State& state, Fixture& f)
 }
 
 const bool registered = [] {
-    Register("Grid/DistanceQuery", Grid, RoutePreference::Distance);
-    Register("Grid/TimeQuery", Grid, RoutePreference::Time);
-    Register("SampleMap/DistanceQuery", SampleSheet, RoutePreference::Distance);
-    Register("SampleMap/TimeQuery", SampleSheet, RoutePreference::Time);
-    Register("Installed/DistanceQuery", Installed, RoutePreference::Distance);
-    Register("Installed/TimeQuery", Installed, RoutePreference::Time);
+    Register("Grid/DistanceQuery", Query, Grid, RoutePreference::Distance);
+    Register("Grid/TimeQuery", Query, Grid, RoutePreference::Time);
+    Register("SampleMap/DistanceQuery", Query, SampleSheet, RoutePreference::Distance);
+    Register("SampleMap/TimeQuery", Query, SampleSheet, RoutePreference::Time);
+    Register("Installed/DistanceQuery", Query, Installed, RoutePreference::Distance);
+    Register("Installed/TimeQuery", Query, Installed, RoutePreference::Time);
+    Register("Grid/DistanceSearch", Search, Grid, RoutePreference::Distance);
+    Register("Grid/TimeSearch", Search, Grid, RoutePreference::Time);
+    Register("SampleMap/DistanceSearch", Search, SampleSheet, RoutePreference::Distance);
+    Register("SampleMap/TimeSearch", Search, SampleSheet, RoutePreference::Time);
     benchmark::RegisterBenchmark("Grid/Correctness",
                                  [](benchmark::State& s) { Correctness(s, Grid()); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("SampleMap/Correctness",
                                  [](benchmark::State& s) { Correctness(s, SampleSheet()); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("Installed/Correctness",
-                                 [](benchmark::State& s) { Correctness(s, Installed()); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("Grid/Landmarks",

@@ -67,7 +67,10 @@ protected:
         engine->SetEndPoint(LonAt(e1), LatAt(n1), 0, 1, U("终点"));
         return engine->PlanRoute();
     }
-    void fix(const GuidanceFix& f) { engine->OnGpsFix(f.lon, f.lat, f.courseDeg, f.speedKmh); }
+    void fix(const GuidanceFix& f)
+    {
+        engine->OnGpsFix(f.lon, f.lat, f.courseDeg, f.speedKmh, f.elapsedS);
+    }
     bool said(const char* text) const
     {
         return std::any_of(spoken.begin(), spoken.end(),

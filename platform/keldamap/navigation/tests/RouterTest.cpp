@@ -3,7 +3,7 @@
 #include "TestNetworks.h"
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/testing/GridGraph.h"
-#include "keldamap/navigation/testing/ReferenceDijkstra.h"
+#include "keldamap/navigation/testing/ReferenceCheck.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -93,20 +93,65 @@ TEST(Router, RefusesUnreachableDestinations)
     EXPECT_TRUE(Plan(net, {At(0, 800), At(500, 0)}, RoutePreference::Distance, route));
 }
 
-TEST(Router, JoinsSheetsAtTheirBorderNodes)
+GeoBox BoxOf(double west, double south, double east, double north)
 {
-    SheetBuilder west(1, 1), east(2, 1);
-    west.setBounds({At(-1000, -1000).lon, At(-1000, -1000).lat, At(0, 1000).lon, At(0, 1000).lat});
-    east.setBounds({At(0, -1000).lon, At(0, -1000).lat, At(1000, 1000).lon, At(1000, 1000).lat});
-    west.addRoad(FeatureClass::Primary, {At(-800, 0), At(0, 0)}, "跨界路");
-    east.addRoad(FeatureClass::Primary, {At(0, 0), At(800, 0)}, "跨界路");
-    const SheetContent a = west.build(), c = east.build();
+    return {At(west, south).lon, At(west, south).lat, At(east, north).lon, At(east, north).lat};
+}
+
+TEST(Router, JoinsNeighbouringSheetsWithinAMetre)
+{
+    struct Case
+    {
+        double gapM;
+        bool joined;
+    } cases[] = {{0, true}, {0.7, true}, {3, false}};
+    for (const Case& c : cases) {
+        SheetBuilder west(1, 1), east(2, 1);
+        west.setBounds(BoxOf(-1000, -1000, 0, 1000));
+        east.setBounds(BoxOf(0, -1000, 1000, 1000));
+        west.addRoad(FeatureClass::Primary, {At(-800, 0), At(0, 0)}, "跨界路");
+        east.addRoad(FeatureClass::Primary, {At(c.gapM, 0), At(800, 0)}, "跨界路");
+        const SheetContent a = west.build(), z = east.build();
+        RoadNetwork net;
+        net.buildLayered({{&a.roads, SheetCoverage::of(a)}, {&z.roads, SheetCoverage::of(z)}});
+        EXPECT_EQ(net.nodeCount(), c.joined ? 3u : 4u) << c.gapM;
+        Route route;
+        EXPECT_EQ(Plan(net, {At(-700, 0), At(700, 0)}, RoutePreference::Distance, route), c.joined)
+            << c.gapM;
+    }
+}
+
+TEST(Router, TheMoreDetailedSheetWinsInsideItsCoverage)
+{
+    // An overview road runs on top of a detailed sheet's copy of it, half a metre aside, and on
+    // beyond the detailed sheet's edges.
+    SheetBuilder overview(1000, 1), city(1101, 1);
+    overview.setBounds(BoxOf(-5000, -5000, 5000, 5000));
+    city.setBounds(BoxOf(0, -500, 1000, 500));
+    overview.addRoad(FeatureClass::Trunk, {At(-2000, 0.5), At(3000, 0.5)}, "国道");
+    city.addRoad(FeatureClass::Trunk, {At(0, 0), At(500, 0), At(1000, 0)}, "城内路");
+    city.addRoad(FeatureClass::Residential, {At(500, 0), At(500, 400)}, "小街");
+    const SheetContent o = overview.build(), c = city.build();
+    // Sheets without land areas cover their bounds.
+    EXPECT_NEAR(SheetCoverage::of(c).areaKm2(), 1.0, 0.01);
+    EXPECT_NEAR(SheetCoverage::of(o).areaKm2(), 100.0, 0.5);
     RoadNetwork net;
-    net.build({&a.roads, &c.roads});
-    EXPECT_EQ(net.nodeCount(), 3u);
+    net.buildLayered({{&o.roads, SheetCoverage::of(o)}, {&c.roads, SheetCoverage::of(c)}});
+
+    // One network: no overview edge is left inside the city, and the city's ends join the
+    // overview where it is cut.
+    EXPECT_EQ(net.componentEdges(0), net.edgeCount());
+    for (std::uint32_t e = 0; e < net.edgeCount(); ++e) {
+        const GeoPoint mid = net.pointAlong(e, net.edge(e).geometryM / 2);
+        if (EastOf(mid) > 1 && EastOf(mid) < 999) {
+            EXPECT_NE(net.name(net.edge(e).name), "国道");
+        }
+    }
     Route route;
-    ASSERT_TRUE(Plan(net, {At(-700, 0), At(700, 0)}, RoutePreference::Distance, route));
-    EXPECT_NEAR(route.lengthM(), 1400, 3);
+    ASSERT_TRUE(Plan(net, {At(-1500, 0), At(500, 300)}, RoutePreference::Distance, route));
+    EXPECT_NEAR(route.lengthM(), 2300, 2);
+    ASSERT_TRUE(Plan(net, {At(500, 300), At(2500, 0)}, RoutePreference::Time, route));
+    EXPECT_NEAR(route.lengthM(), 2300, 2);
 }
 
 TEST(Router, SnapsToTheNearestRoadOfTheMainNetwork)
@@ -130,47 +175,12 @@ TEST(Router, SnapsToTheNearestRoadOfTheMainNetwork)
     EXPECT_TRUE(net.snap(At(350, 5000), 5000).valid());
 }
 
-TEST(Router, CostsMatchAPlainDijkstra)
+TEST(Router, CostsMatchAPlainDijkstraOnTheSheetsGeometry)
 {
     const RoadGraphSheet graph = MakeGridGraph(30, 30, 150, 11);
-    RoadNetwork net;
-    net.build({&graph});
-    Landmarks landmarks;
-    landmarks.build(net);
-    EXPECT_EQ(landmarks.count(), Landmarks::kCount);
-    Router plain(net), guided(net, &landmarks);
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<std::uint32_t> node(
-        0, static_cast<std::uint32_t>(net.nodeCount() - 1));
-    int compared = 0;
-    for (int i = 0; i < 150; ++i) {
-        const std::uint32_t a = node(rng), z = node(rng);
-        for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
-            const std::uint64_t expected = ReferenceCost(net, a, z, p);
-            for (Router* router : {&plain, &guided}) {
-                Router::Path path;
-                const bool found =
-                    router->search({{a, 0}}, {{z, 0}}, p, net.node(a), net.node(z), path);
-                ASSERT_EQ(found, expected != std::numeric_limits<std::uint64_t>::max());
-                if (!found)
-                    continue;
-                ASSERT_EQ(path.cost, expected) << a << " -> " << z;
-                // The path is one: its arcs chain from the start to the end and add up.
-                std::uint64_t sum = 0;
-                std::uint32_t at = a;
-                for (const NetworkArc* arc : path.arcs) {
-                    ASSERT_GE(arc, net.arcsBegin(at));
-                    ASSERT_LT(arc, net.arcsEnd(at));
-                    sum += p == RoutePreference::Distance ? arc->distanceCost : arc->timeCost;
-                    at = arc->head;
-                }
-                EXPECT_EQ(at, z);
-                EXPECT_EQ(sum, path.cost);
-                ++compared;
-            }
-        }
-    }
-    EXPECT_GT(compared, 500);
+    const ReferenceComparison c = CompareWithReference(graph, 150, 5);
+    EXPECT_EQ(c.mismatches, 0) << c.firstMismatch;
+    EXPECT_GT(c.compared, 500);
 }
 
 } // namespace

@@ -96,6 +96,7 @@ std::vector<GuidanceFix> DriveAlong(const Route& route, double stepM, double spe
         f.lat = UnitsToDegrees(p.lat);
         f.courseDeg = bearing;
         f.speedKmh = speedKmh;
+        f.elapsedS = stepM / (speedKmh / 3.6);
         fixes.push_back(f);
         if (at >= route.lengthM())
             break;

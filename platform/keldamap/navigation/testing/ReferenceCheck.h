@@ -1,0 +1,23 @@
+#pragma once
+
+// Routes random node pairs of one sheet with the router, with and without landmarks, and with
+// the independent reference search, and counts where they disagree on reachability or cost.
+
+#include "keldamap/sheet/SheetModel.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kelda::testing {
+
+struct ReferenceComparison
+{
+    int compared = 0;
+    int mismatches = 0;
+    std::string firstMismatch; // the pair, preference and both costs of the first one
+};
+
+ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
+                                         std::uint32_t seed);
+
+} // namespace kelda::testing
