@@ -30,6 +30,7 @@ bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetche
     DownloadOptions options;
     options.receiveTimeoutMs = m_receiveTimeoutMs;
     options.cancel = m_cancel.get();
+    options.maxBytes = kMaxFileBytes;
     m_thread = std::thread([this, server, options, onFetched = std::move(onFetched)] {
         const DownloadResult result =
             DownloadMapFile(server, kServerPath, kFileName, m_programFolder / "map", options);
