@@ -81,10 +81,13 @@ void CMapSelectDlg::ReloadCatalogue()
     const std::unique_ptr<SheetSyncOperations> sheetSync = m_sheetSyncFactory();
     if (!sheetSync || !m_catalogue.Reload(m_programFolder, *sheetSync))
         return;
-    if (m_catalogue.DownloadPending()) {
-        if (FrameServices* frame = Frame())
-            frame->ShowNotifier(QStringLiteral("存在可下载的地图!"));
-    }
+    FrameServices* frame = Frame();
+    if (frame == nullptr)
+        return;
+    if (!m_catalogue.DamagedSheetNames().empty())
+        frame->ShowNotifier(DamagedSheetsNotice(m_catalogue.DamagedSheetNames()));
+    else if (m_catalogue.DownloadPending())
+        frame->ShowNotifier(QStringLiteral("存在可下载的地图!"));
 }
 
 void CMapSelectDlg::RebuildTree()
