@@ -3,6 +3,7 @@
 #include "engine/EngineHandle.h"
 #include "engine/KeldaMap.h"
 #include "mapupdate/MapDownloadDlg.h"
+#include "mapupdate/MapDownloadWorker.h"
 #include "mapupdate/MapServer.h"
 #include "mapupdate/MapTreeDelegate.h"
 #include "mapupdate/MapTreeImages.h"
@@ -44,6 +45,7 @@ CMapSelectDlg::CMapSelectDlg(const QString& programFolder, QWidget* parent)
     layout->addWidget(m_tree);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { OnTreeDoubleClick(); });
     PublishPage(PageRole::MapSheets, this);
+    RemoveDownloadLeftovers(m_programFolder);
 }
 
 CMapSelectDlg::~CMapSelectDlg() = default;
