@@ -41,12 +41,24 @@ std::string_view TrimBlanks(std::string_view text)
 {
     const std::size_t begin = text.find_first_not_of(" \t");
     if (begin == std::string_view::npos)
-        return {};
+        return text.substr(text.size());
     const std::size_t end = text.find_last_not_of(" \t");
     return text.substr(begin, end - begin + 1);
 }
 
 } // namespace
+
+int ParseStatusCode(std::string_view header)
+{
+    int code = 0;
+    for (std::size_t i = 9; i < 12 && i < header.size(); ++i) {
+        const char c = header[i];
+        if (c < '0' || c > '9')
+            break;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
 
 std::optional<std::string_view> FindHeaderField(std::string_view header, std::string_view name)
 {
@@ -222,18 +234,7 @@ std::string_view CHttpSocket::Header() const
 
 int CHttpSocket::GetStatusCode() const
 {
-    if (!m_headerRead)
-        return -1;
-    // "HTTP/1.1 200 OK": the code is bytes 10 to 12. The buffer is zero-filled,
-    // so a short header reads as code 0.
-    int code = 0;
-    for (int i = 9; i < 12 && i < m_headerLength; ++i) {
-        const char c = m_header[i];
-        if (c < '0' || c > '9')
-            break;
-        code = code * 10 + (c - '0');
-    }
-    return code;
+    return m_headerRead ? ParseStatusCode(Header()) : -1;
 }
 
 int CHttpSocket::GetHeaderValue(std::string_view name, char* outText, std::size_t outSize) const

@@ -9,6 +9,9 @@ class DownloadCancel;
 // The value of the first field whose name, at the start of a header line, is
 // name in any letter case; blanks around the value are dropped. Nothing when
 // no such complete line is there.
+// "HTTP/1.1 200 OK": the decimal number in bytes 10 to 12; its digits up to
+// the first other character, 0 for none.
+int ParseStatusCode(std::string_view header);
 std::optional<std::string_view> FindHeaderField(std::string_view header, std::string_view name);
 
 // A minimal HTTP/1.1 client connection on a blocking TCP socket: one GET per
