@@ -1,5 +1,6 @@
 #include "keldamap/places/AddressBookStore.h"
 
+#include "keldamap/places/AsideName.h"
 #include "keldamap/places/PlacesLog.h"
 
 #include <QDir>
@@ -32,15 +33,6 @@ bool ValidPosition(double lon, double lat)
 bool ValidType(int type)
 {
     return type >= 0 && type <= AddressBookStore::kMaxType;
-}
-
-// A free name beside `path` for a damaged book: "<path>.damaged", then ".damaged-2" and on.
-QString AsideName(const QString& path)
-{
-    QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".damaged-%1").arg(n);
-    return aside;
 }
 
 } // namespace

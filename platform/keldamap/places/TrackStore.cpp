@@ -1,5 +1,6 @@
 #include "keldamap/places/TrackStore.h"
 
+#include "keldamap/places/AsideName.h"
 #include "keldamap/places/PlacesLog.h"
 
 #include <QDateTime>
@@ -105,8 +106,7 @@ void TrackStore::load()
             doc = QJsonDocument::fromJson(indexFile.readAll(), &parse);
         indexFile.close();
         if (!doc.isObject()) {
-            const QString aside = indexFile.fileName() + QStringLiteral(".damaged");
-            QFile::remove(aside);
+            const QString aside = AsideName(indexFile.fileName());
             QFile::rename(indexFile.fileName(), aside);
             problem(QStringLiteral("track index %1 is damaged (moved to %2); the track files are "
                                    "listed without it")
