@@ -1,7 +1,7 @@
 #include "keldamap/places/AddressBookStore.h"
 
-#include "keldamap/places/AsideName.h"
 #include "keldamap/places/PlacesLog.h"
+#include "keldamap/places/SetAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,8 +85,8 @@ AddressBookStore::AddressBookStore(const QString& path)
     close();
     if (!existed)
         return;
-    const QString aside = AsideName(path);
-    if (!QFile::rename(path, aside)) {
+    const QString aside = SetAside(path);
+    if (aside.isEmpty()) {
         LogPlacesProblem(
             QStringLiteral("address book %1 cannot be moved aside; left closed").arg(path));
         return;
