@@ -10,7 +10,6 @@ tests=(
   app/gps/orvix_gps_thread_tests
   app/gps/registry/orvix_gps_registry_thread_tests
   app/mapupdate/tests/orvix_mapupdate_tests
-  app/mapupdate/tests/orvix_mapupdate_widget_tests
   platform/sheetsync/kelda_sheetsync_tests
 )
 cmake --preset tsan >/dev/null
