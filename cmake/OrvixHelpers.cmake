@@ -8,6 +8,12 @@ if(ORVIX_SANITIZE)
     add_link_options(-fsanitize=${_orvix_sanitizers})
 endif()
 
+# In the fuzz build every library is instrumented, so each fuzz target gets
+# coverage feedback from all the code it reaches.
+if(ORVIX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Warnings as errors for our own code only.
 function(orvix_warnings target)
     if(MSVC)
@@ -57,6 +63,11 @@ function(orvix_add_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    # One target builds them all (scripts/fuzz.sh).
+    if(NOT TARGET orvix_fuzzers)
+        add_custom_target(orvix_fuzzers)
+    endif()
+    add_dependencies(orvix_fuzzers ${name})
 endfunction()
 
 # orvix_add_module(<dir>): add_subdirectory unless the folder is listed in

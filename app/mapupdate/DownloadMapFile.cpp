@@ -21,17 +21,21 @@ bool IsPlainFileName(std::string_view name)
            name.find_first_of("/\\") == std::string_view::npos && name.find('\0') == name.npos;
 }
 
-// Content-Length read as a decimal integer; 0 when it is not one.
-long long ParseContentLength(const char* text)
+} // namespace
+
+std::optional<long long> ParseContentLength(std::string_view value, long long maxBytes)
 {
-    std::string_view value(text);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     long long length = 0;
     const std::from_chars_result parsed =
         std::from_chars(value.data(), value.data() + value.size(), length);
-    return parsed.ec == std::errc() ? length : 0;
+    if (parsed.ec != std::errc() || length <= 0 || length > maxBytes)
+        return std::nullopt;
+    return length;
 }
+
+namespace {
 
 class PartialFile
 {
@@ -147,11 +151,13 @@ DownloadResult DownloadMapFile(const MapServer& server, std::string_view serverP
         return DL_FAILED;
 
     char lengthText[kContentLengthSize] = {};
-    if (http.GetHeaderValue("Content-Length", lengthText, sizeof lengthText) < 0)
+    const int lengthSize = http.GetHeaderValue("Content-Length", lengthText, sizeof lengthText);
+    if (lengthSize < 0 || lengthSize >= static_cast<int>(sizeof lengthText))
         return DL_FAILED;
-    const long long contentLength = ParseContentLength(lengthText);
-    if (contentLength <= 0)
+    const std::optional<long long> length = ParseContentLength(lengthText, options.maxBytes);
+    if (!length)
         return DL_FAILED;
+    const long long contentLength = *length;
 
     std::error_code error;
     std::filesystem::create_directories(mapFolder, error);

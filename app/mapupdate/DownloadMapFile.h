@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keldamap/sheet/SheetFiles.h"
 #include "mapupdate/DownloadResult.h"
 #include "mapupdate/MapServer.h"
 
@@ -13,6 +14,8 @@ class DownloadProgress;
 
 // The product waits 100 s for data before it gives a fetch up.
 inline constexpr int kMapServerReceiveTimeoutMs = 100000;
+// No sheet file is larger than the sheet reader accepts.
+inline constexpr long long kMaxMapFileBytes = static_cast<long long>(kelda::kMaxSheetFileBytes);
 
 struct DownloadOptions
 {
@@ -20,6 +23,7 @@ struct DownloadOptions
     int fileIndex = 0;                    // 1 to 4 within a sheet's files
     int receiveTimeoutMs = kMapServerReceiveTimeoutMs;
     DownloadCancel* cancel = nullptr;
+    long long maxBytes = kMaxMapFileBytes; // a longer body is refused before any byte is written
 };
 
 struct HttpUrl
@@ -32,6 +36,9 @@ struct HttpUrl
 // Splits "http://server[:port]/path"; nothing for another scheme, an empty
 // server or a bad port.
 std::optional<HttpUrl> SplitHttpUrl(std::string_view url);
+
+// A Content-Length value: decimal digits only, above 0 and at most maxBytes.
+std::optional<long long> ParseContentLength(std::string_view value, long long maxBytes);
 
 // Temporary name a fetch writes to before the file is complete.
 std::filesystem::path PartialFilePath(const std::filesystem::path& target);

@@ -3,6 +3,7 @@
 #include "mapupdate/DownloadCancel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -28,7 +29,56 @@ bool LookUpTcpProtocol(int& protocol)
     return true;
 }
 
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return text.substr(text.size());
+    const std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
 } // namespace
+
+int ParseStatusCode(std::string_view header)
+{
+    int code = 0;
+    for (std::size_t i = 9; i < 12 && i < header.size(); ++i) {
+        const char c = header[i];
+        if (c < '0' || c > '9')
+            break;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+std::optional<std::string_view> FindHeaderField(std::string_view header, std::string_view name)
+{
+    // The status line comes first; every field after it is "name:" at the start of its line.
+    std::size_t lineStart = header.find("\r\n");
+    while (lineStart != std::string_view::npos) {
+        lineStart += 2;
+        const std::size_t lineEnd = header.find("\r\n", lineStart);
+        if (lineEnd == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view line = header.substr(lineStart, lineEnd - lineStart);
+        if (line.empty())
+            return std::nullopt;
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos && SameLetters(line.substr(0, colon), name))
+            return TrimBlanks(line.substr(colon + 1));
+        lineStart = lineEnd;
+    }
+    return std::nullopt;
+}
 
 CHttpSocket::CHttpSocket()
 {
@@ -184,45 +234,22 @@ std::string_view CHttpSocket::Header() const
 
 int CHttpSocket::GetStatusCode() const
 {
-    if (!m_headerRead)
-        return -1;
-    // "HTTP/1.1 200 OK": the code is bytes 10 to 12. The buffer is zero-filled,
-    // so a short header reads as code 0.
-    int code = 0;
-    for (int i = 9; i < 12 && i < m_headerLength; ++i) {
-        const char c = m_header[i];
-        if (c < '0' || c > '9')
-            break;
-        code = code * 10 + (c - '0');
-    }
-    return code;
+    return m_headerRead ? ParseStatusCode(Header()) : -1;
 }
 
 int CHttpSocket::GetHeaderValue(std::string_view name, char* outText, std::size_t outSize) const
 {
-    const std::string_view header = Header();
     if (!m_headerRead || name.empty())
         return -1;
-    const std::size_t at = header.find(name);
-    if (at == std::string_view::npos)
+    const std::optional<std::string_view> value = FindHeaderField(Header(), name);
+    if (!value)
         return -1;
-    // The server writes ": " between name and value.
-    std::size_t begin = at + name.size() + 2;
-    std::size_t end = begin;
-    if (begin > header.size()) {
-        begin = end = header.size();
-    } else {
-        end = header.find("\r\n", begin);
-        if (end == std::string_view::npos)
-            end = begin;
-    }
-    const std::string_view value = header.substr(begin, end - begin);
     if (outText != nullptr && outSize > 0) {
-        const std::size_t copied = std::min(value.size(), outSize - 1);
-        std::memcpy(outText, value.data(), copied);
+        const std::size_t copied = std::min(value->size(), outSize - 1);
+        std::memcpy(outText, value->data(), copied);
         outText[copied] = '\0';
     }
-    return static_cast<int>(value.size());
+    return static_cast<int>(value->size());
 }
 
 bool CHttpSocket::Close()

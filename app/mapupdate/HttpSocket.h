@@ -1,9 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 class DownloadCancel;
+
+// The value of the first field whose name, at the start of a header line, is
+// name in any letter case; blanks around the value are dropped. Nothing when
+// no such complete line is there.
+// "HTTP/1.1 200 OK": the decimal number in bytes 10 to 12; its digits up to
+// the first other character, 0 for none.
+int ParseStatusCode(std::string_view header);
+std::optional<std::string_view> FindHeaderField(std::string_view header, std::string_view name);
 
 // A minimal HTTP/1.1 client connection on a blocking TCP socket: one GET per
 // object, the response header read byte by byte so that no body byte is
@@ -32,7 +41,7 @@ public:
     // receive time-out; on 0 or -1 the connection is closed.
     int Receive(char* buffer, int size);
     int GetStatusCode() const;
-    // Copies the value of the first occurrence of name (cut to outSize - 1
+    // Copies the value of the first field called name (cut to outSize - 1
     // characters, NUL-terminated); returns its full length, or -1.
     int GetHeaderValue(std::string_view name, char* outText, std::size_t outSize) const;
     bool Close();

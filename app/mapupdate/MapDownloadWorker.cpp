@@ -3,8 +3,11 @@
 #include "mapupdate/DownloadCancel.h"
 #include "mapupdate/MapSheetCatalogue.h"
 #include "mapupdate/SheetSyncOperations.h"
+#include "mapupdate/VersionCheck.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -18,6 +21,28 @@ void RemoveQuietly(const std::filesystem::path& file)
 {
     std::error_code error;
     std::filesystem::remove(file, error);
+}
+
+bool IsSheetNumber(std::string_view text)
+{
+    return !text.empty() && text.size() <= 9 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsDownloadLeftover(std::string_view name)
+{
+    constexpr std::string_view partial = ".part";
+    if (name.size() > partial.size() && name.substr(name.size() - partial.size()) == partial) {
+        name.remove_suffix(partial.size());
+        if (name == VersionCheck::kFileName)
+            return true;
+    }
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || !IsSheetNumber(name.substr(0, dot)))
+        return false;
+    const std::string_view extension = name.substr(dot);
+    return std::find(kFetchExtensions.begin(), kFetchExtensions.end(), extension) !=
+           kFetchExtensions.end();
 }
 
 } // namespace
@@ -103,6 +128,17 @@ void MapDownloadWorker::DeleteFetched(int lastIndex) const
 {
     for (int index = 1; index <= lastIndex; ++index)
         RemoveQuietly(m_mapFolder / SheetFileName(m_sheet.sheet, index));
+}
+
+void RemoveDownloadLeftovers(const std::filesystem::path& programFolder)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(programFolder / "map", error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsDownloadLeftover(it->path().filename().string()))
+            RemoveQuietly(it->path());
+    }
 }
 
 bool ImportDownloadedSheet(SheetSyncOperations& sheetSync,

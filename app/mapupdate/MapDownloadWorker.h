@@ -60,6 +60,11 @@ private:
     int m_receiveTimeoutMs;
 };
 
+// Removes what a killed download or import left in the program folder's map/:
+// "<sheet>.svw|.tod|.tot|.idx", each also with ".part", and "version.conf.part".
+// Nothing else there is touched. Call at start, before any download runs.
+void RemoveDownloadLeftovers(const std::filesystem::path& programFolder);
+
 // Hands a downloaded sheet to the import library, then deletes its four files
 // whatever the import did. True when the import reported success.
 bool ImportDownloadedSheet(SheetSyncOperations& sheetSync,

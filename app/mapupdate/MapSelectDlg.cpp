@@ -3,6 +3,7 @@
 #include "engine/EngineHandle.h"
 #include "engine/KeldaMap.h"
 #include "mapupdate/MapDownloadDlg.h"
+#include "mapupdate/MapDownloadWorker.h"
 #include "mapupdate/MapServer.h"
 #include "mapupdate/MapTreeDelegate.h"
 #include "mapupdate/MapTreeImages.h"
@@ -45,6 +46,7 @@ CMapSelectDlg::CMapSelectDlg(const QString& programFolder, QWidget* parent)
     layout->addWidget(m_tree);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { OnTreeDoubleClick(); });
     PublishPage(PageRole::MapSheets, this);
+    RemoveDownloadLeftovers(m_programFolder);
 }
 
 CMapSelectDlg::~CMapSelectDlg() = default;
@@ -82,10 +84,13 @@ void CMapSelectDlg::ReloadCatalogue(bool announcePending)
     const std::unique_ptr<SheetSyncOperations> sheetSync = m_sheetSyncFactory();
     if (!sheetSync || !m_catalogue.Reload(m_programFolder, *sheetSync))
         return;
-    if (announcePending && m_catalogue.DownloadPending()) {
-        if (FrameServices* frame = Frame())
-            frame->ShowNotifier(QStringLiteral("存在可下载的地图!"));
-    }
+    FrameServices* frame = Frame();
+    if (frame == nullptr || !announcePending)
+        return;
+    if (!m_catalogue.DamagedSheetNames().empty())
+        frame->ShowNotifier(DamagedSheetsNotice(m_catalogue.DamagedSheetNames()));
+    else if (m_catalogue.DownloadPending())
+        frame->ShowNotifier(QStringLiteral("存在可下载的地图!"));
 }
 
 void CMapSelectDlg::RebuildTree()

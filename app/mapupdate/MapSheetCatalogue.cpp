@@ -3,6 +3,7 @@
 #include "mapupdate/SheetSyncOperations.h"
 #include "mapupdate/VersionFile.h"
 
+#include <QStringList>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -18,17 +19,23 @@ long long InstalledVersion(const std::string& text)
     return errno == ERANGE ? 0 : version;
 }
 
-bool IsCurrent(SheetSyncOperations& sheetSync, const std::filesystem::path& programFolder,
-               int sheet, int serverVersion)
+// Marks the entry current when its installed copy is recent enough and intact, damaged when
+// only the checksums fail.
+void CheckInstalled(SheetSyncOperations& sheetSync, const std::filesystem::path& programFolder,
+                    MapSheetEntry& entry)
 {
     long folder = 0;
     std::string version;
-    if (sheetSync.GetMapSheetBasedDistrict(sheet, folder, version) == 0)
-        return false;
+    if (sheetSync.GetMapSheetBasedDistrict(entry.sheet, folder, version) == 0)
+        return;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(InstalledSheetPath(programFolder, folder, sheet), error))
-        return false;
-    return InstalledVersion(version) >= serverVersion;
+    if (!std::filesystem::is_regular_file(InstalledSheetPath(programFolder, folder, entry.sheet),
+                                          error))
+        return;
+    if (InstalledVersion(version) < entry.serverVersion)
+        return;
+    entry.current = sheetSync.VerifyMapSheet(entry.sheet) != 0;
+    entry.damaged = !entry.current;
 }
 
 } // namespace
@@ -58,6 +65,7 @@ bool MapSheetCatalogue::Reload(const std::filesystem::path& programFolder,
     m_sheetsByRegion.clear();
     m_regionOfSheet.clear();
     m_downloadPending = false;
+    m_damagedSheetNames.clear();
     for (const VersionFileLine& line : *lines) {
         // The first line of a sheet wins; later ones cost no library calls.
         if (m_regionOfSheet.count(line.sheet) != 0)
@@ -73,13 +81,23 @@ bool MapSheetCatalogue::Reload(const std::filesystem::path& programFolder,
         entry.region = static_cast<int>(region);
         entry.name = name;
         entry.serverVersion = line.version;
-        entry.current = IsCurrent(sheetSync, programFolder, line.sheet, line.version);
+        CheckInstalled(sheetSync, programFolder, entry);
         if (!entry.current)
             m_downloadPending = true;
+        if (entry.damaged)
+            m_damagedSheetNames.push_back(entry.name);
         m_sheetsByRegion[entry.region].emplace(entry.sheet, entry);
         m_regionOfSheet.emplace(entry.sheet, entry.region);
     }
     return true;
+}
+
+QString DamagedSheetsNotice(const std::vector<QString>& names)
+{
+    QStringList list;
+    for (const QString& name : names)
+        list << name;
+    return list.join(QStringLiteral("、")) + QStringLiteral(" 地图文件已损坏，请重新下载");
 }
 
 const MapSheetEntry* MapSheetCatalogue::FindSheet(int sheet) const

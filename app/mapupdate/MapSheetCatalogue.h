@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 class SheetSyncOperations;
 
@@ -12,7 +13,8 @@ struct MapSheetEntry
     int sheet = 0;
     int region = 0;
     QString name;
-    bool current = false; // installed and not older than the server's version
+    bool current = false; // installed, intact and not older than the server's version
+    bool damaged = false; // installed and recent enough, but its files fail their checksums
     int serverVersion = 0;
 };
 
@@ -40,9 +42,15 @@ public:
     // Whether the last successful reload found a sheet to download.
     bool DownloadPending() const { return m_downloadPending; }
     const MapSheetEntry* FindSheet(int sheet) const;
+    // Names of the sheets the last successful reload found damaged, in version-file order.
+    const std::vector<QString>& DamagedSheetNames() const { return m_damagedSheetNames; }
 
 private:
     RegionMap m_sheetsByRegion;
     std::map<int, int> m_regionOfSheet;
     bool m_downloadPending = false;
+    std::vector<QString> m_damagedSheetNames;
 };
+
+// The notice that names the damaged sheets ("北京市 地图文件已损坏，请重新下载").
+QString DamagedSheetsNotice(const std::vector<QString>& names);

@@ -29,6 +29,7 @@ public:
         return m_store.GetMapSheetBasedDistrict(sheet, region, installedVersion, installedBytes,
                                                 folder, name, version);
     }
+    int VerifyMapSheet(int sheet) override { return m_store.VerifyMapSheet(sheet); }
     int ImportMapData(const std::string& svwPath) override
     {
         return m_store.ImportMapData(svwPath);

@@ -20,6 +20,8 @@ public:
     // Installation folder number and installed version (decimal text) of an
     // installed sheet.
     virtual int GetMapSheetBasedDistrict(int sheet, long& folder, std::string& version) = 0;
+    // Whether an installed sheet's files still match their recorded checksums.
+    virtual int VerifyMapSheet(int sheet) = 0;
     // Imports a downloaded ".svw" file together with the files beside it.
     virtual int ImportMapData(const std::string& svwPath) = 0;
 };

@@ -31,6 +31,7 @@ bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetche
     DownloadOptions options;
     options.receiveTimeoutMs = m_receiveTimeoutMs;
     options.cancel = m_cancel.get();
+    options.maxBytes = kMaxFileBytes;
     m_thread = std::thread(
         [this, server, options, onFetched = std::move(onFetched), onFailed = std::move(onFailed)] {
             const DownloadResult result =

@@ -18,6 +18,8 @@ class VersionCheck
 public:
     static constexpr const char* kServerPath = "orvixmap2009/map/";
     static constexpr const char* kFileName = "version.conf";
+    // A catalogue of every sheet in the country stays far below this.
+    static constexpr long long kMaxFileBytes = 1024 * 1024;
 
     VersionCheck(std::filesystem::path programFolder,
                  int receiveTimeoutMs = kMapServerReceiveTimeoutMs);

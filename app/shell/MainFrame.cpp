@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "engine/EngineHandle.h"
+#include "keldamap/places/SetAside.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandIds.h"
 #include "shell/MainMenu.h"
@@ -106,8 +107,13 @@ CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidg
     SetPromptParent(this);
 
     // The map-sheet page loads its catalogue once the frame is up.
-    QTimer::singleShot(kSheetsReloadDelayMs, this,
-                       [] { SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_RELOAD); });
+    QTimer::singleShot(kSheetsReloadDelayMs, this, [this] {
+        SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_RELOAD);
+        // Stored files the engine found damaged while it loaded were kept aside.
+        const std::vector<kelda::SetAsideFile> setAside = kelda::TakeSetAsideFiles();
+        if (!setAside.empty())
+            ShowNotifier(kelda::SetAsideNotice(setAside));
+    });
 }
 
 CMainFrame::~CMainFrame()

@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kStagedSuffix = ".new";
 constexpr const char* kCommitExtension = ".commit";
 constexpr const char* kExtensions[4] = {".svw", ".tod", ".tot", ".idx"};
+// Stamps of the files when their checksums last matched the manifest.
+constexpr const char* kCheckedExtension = ".chk";
 
 // Imports and recovery rename files under one map folder; keep them apart within the process.
 std::mutex& StoreMutex()
@@ -87,6 +89,26 @@ void RemoveSheetFiles(const fs::path& folder, int sheet)
     RemoveQuietly(kelda::SheetFilePath(folder, sheet, ".idx"));
     for (const char* ext : kExtensions)
         RemoveQuietly(kelda::SheetFilePath(folder, sheet, ext));
+    RemoveQuietly(kelda::SheetFilePath(folder, sheet, kCheckedExtension));
+}
+
+// Sizes and modification times of a sheet's four files, one line of text; empty when a file
+// cannot be examined.
+std::string FileStamps(const fs::path (&paths)[4])
+{
+    std::string stamps;
+    for (const fs::path& p : paths) {
+        std::error_code sizeError;
+        std::error_code timeError;
+        const auto size = fs::file_size(p, sizeError);
+        const auto time = fs::last_write_time(p, timeError);
+        if (sizeError || timeError)
+            return {};
+        stamps +=
+            std::to_string(size) + ' ' + std::to_string(time.time_since_epoch().count()) + ' ';
+    }
+    stamps += '\n';
+    return stamps;
 }
 
 void RemoveCopiesOutside(const fs::path& mapFolder, int sheet, int keepFolder)
@@ -172,17 +194,6 @@ std::optional<InstalledFacts> ReadInstalled(const fs::path& folderPath, int fold
     return facts;
 }
 
-std::optional<InstalledFacts> FindInstalled(const fs::path& mapFolder, int sheet)
-{
-    std::optional<InstalledFacts> best;
-    for (const auto& [number, folder] : NumberedFolders(mapFolder)) {
-        auto facts = ReadInstalled(folder, number, sheet);
-        if (facts && (!best || facts->manifest.version > best->manifest.version))
-            best = std::move(facts);
-    }
-    return best;
-}
-
 long ClampToLong(std::uint64_t v)
 {
     return v > static_cast<std::uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(v);
@@ -212,29 +223,57 @@ int CKD_SheetSync::SetMapFolder(std::string mapFolder)
         return fail("no map folder given");
     mapFolder_ = std::move(mapFolder);
     lastError_.clear();
+    ForgetSnapshot();
     std::lock_guard<std::mutex> lock(StoreMutex());
     Recover(FromUtf8(mapFolder_));
     return 1;
+}
+
+void CKD_SheetSync::ForgetSnapshot()
+{
+    directory_.reset();
+    installed_.reset();
+}
+
+const std::map<int, std::pair<int, std::string>>& CKD_SheetSync::Directory()
+{
+    if (!directory_) {
+        directory_.emplace();
+        std::vector<kelda::SheetDirectoryEntry> entries;
+        if (kelda::ReadSheetDirectory(FromUtf8(mapFolder_) / kelda::kSheetDirectoryFileName,
+                                      entries))
+            for (auto& entry : entries)
+                directory_->emplace(entry.sheet,
+                                    std::make_pair(entry.region, std::move(entry.name)));
+    }
+    return *directory_;
+}
+
+const std::map<int, InstalledMapSheet>& CKD_SheetSync::Installed()
+{
+    if (!installed_) {
+        installed_.emplace();
+        for (InstalledMapSheet& sheet : GetInstalledMapSheets())
+            installed_->emplace(sheet.sheet, std::move(sheet));
+    }
+    return *installed_;
 }
 
 int CKD_SheetSync::GetMapSheetInformationBasedDistrict(int sheet, long& region, std::string& name)
 {
     if (mapFolder_.empty())
         return fail("no map folder set");
-    std::vector<kelda::SheetDirectoryEntry> directory;
-    if (kelda::ReadSheetDirectory(FromUtf8(mapFolder_) / kelda::kSheetDirectoryFileName,
-                                  directory)) {
-        for (const auto& entry : directory)
-            if (entry.sheet == sheet) {
-                region = entry.region;
-                name = entry.name;
-                lastError_.clear();
-                return 1;
-            }
+    const auto listed = Directory().find(sheet);
+    if (listed != Directory().end()) {
+        region = listed->second.first;
+        name = listed->second.second;
+        lastError_.clear();
+        return 1;
     }
-    if (auto facts = FindInstalled(FromUtf8(mapFolder_), sheet)) {
-        region = facts->manifest.id.region;
-        name = facts->manifest.name;
+    const auto installed = Installed().find(sheet);
+    if (installed != Installed().end()) {
+        region = installed->second.region;
+        name = installed->second.name;
         lastError_.clear();
         return 1;
     }
@@ -247,15 +286,46 @@ int CKD_SheetSync::GetMapSheetBasedDistrict(int sheet, long& region, long& versi
 {
     if (mapFolder_.empty())
         return fail("no map folder set");
-    auto facts = FindInstalled(FromUtf8(mapFolder_), sheet);
-    if (!facts)
+    const auto found = Installed().find(sheet);
+    if (found == Installed().end())
         return fail("sheet " + std::to_string(sheet) + " is not installed");
-    region = facts->manifest.id.region;
-    version = ClampToLong(facts->manifest.version);
-    installedBytes = ClampToLong(facts->bytes);
-    folder = facts->folder;
-    name = facts->manifest.name;
-    versionText = std::to_string(facts->manifest.version);
+    const InstalledMapSheet& installed = found->second;
+    region = installed.region;
+    version = ClampToLong(installed.version);
+    installedBytes = ClampToLong(installed.installedBytes);
+    folder = installed.folder;
+    name = installed.name;
+    versionText = std::to_string(installed.version);
+    lastError_.clear();
+    return 1;
+}
+
+int CKD_SheetSync::VerifyMapSheet(int sheet)
+{
+    if (mapFolder_.empty())
+        return fail("no map folder set");
+    const auto found = Installed().find(sheet);
+    if (found == Installed().end())
+        return fail("sheet " + std::to_string(sheet) + " is not installed");
+    const InstalledMapSheet& installed = found->second;
+    const fs::path paths[4] = {FromUtf8(installed.svwPath), FromUtf8(installed.todPath),
+                               FromUtf8(installed.totPath), FromUtf8(installed.idxPath)};
+    const fs::path checked = kelda::SheetFilePath(paths[3].parent_path(), sheet, kCheckedExtension);
+    const std::string stamps = FileStamps(paths);
+    std::vector<std::uint8_t> remembered;
+    if (!stamps.empty() && kelda::ReadFileBytes(checked, remembered, nullptr, 1024) &&
+        std::string(remembered.begin(), remembered.end()) == stamps) {
+        lastError_.clear();
+        return 1;
+    }
+    RemoveQuietly(checked);
+    kelda::SheetManifest manifest;
+    std::string why;
+    if (!kelda::VerifySheetFiles(paths, manifest, &why))
+        return fail("sheet " + std::to_string(sheet) + " is damaged: " + why);
+    // Only a remembered success saves work; a failure to remember it costs a check next time.
+    if (!stamps.empty() && stamps == FileStamps(paths))
+        kelda::WriteFileAtomically(checked, {stamps.begin(), stamps.end()});
     lastError_.clear();
     return 1;
 }
@@ -264,6 +334,7 @@ int CKD_SheetSync::ImportMapData(std::string svwPath)
 {
     if (mapFolder_.empty())
         return fail("no map folder set");
+    ForgetSnapshot();
     const fs::path svw = FromUtf8(svwPath);
     const auto sheet = NumberName(Utf8(svw.stem()));
     if (!sheet || svw.extension() != ".svw")
@@ -359,6 +430,7 @@ std::vector<InstalledMapSheet> CKD_SheetSync::GetInstalledMapSheets() const
         s.todPath = Utf8(kelda::SheetFilePath(facts.folderPath, sheet, ".tod"));
         s.totPath = Utf8(kelda::SheetFilePath(facts.folderPath, sheet, ".tot"));
         s.idxPath = Utf8(kelda::SheetFilePath(facts.folderPath, sheet, ".idx"));
+        s.installedBytes = facts.bytes;
         out.push_back(std::move(s));
     }
     return out;

@@ -17,6 +17,8 @@
 // on failure; GetLastError() then says why. No operation throws.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct InstalledMapSheet
     std::string todPath;
     std::string totPath;
     std::string idxPath;
+    std::uint64_t installedBytes = 0; // the four files together
 };
 
 class CKD_SheetSync
@@ -65,6 +68,12 @@ public:
     // copy untouched and returns 0. The downloaded files are left where they are.
     int ImportMapData(std::string svwPath);
 
+    // Whether the installed copy of a sheet still matches its manifest's checksums. The result
+    // of a full check is remembered in map/F/S.chk with the sizes and modification times of the
+    // four files, so an unchanged sheet is not read again. Returns 0 for a damaged or missing
+    // sheet.
+    int VerifyMapSheet(int sheet);
+
     // Every installed sheet, ordered by sheet number. Sheets whose manifest cannot be read are
     // left out.
     std::vector<InstalledMapSheet> GetInstalledMapSheets() const;
@@ -74,7 +83,14 @@ public:
 
 private:
     int fail(std::string why);
+    // The directory and the installed sheets, read once per object and map folder: a catalogue
+    // asks about every sheet of the country in a row.
+    const std::map<int, std::pair<int, std::string>>& Directory();
+    const std::map<int, InstalledMapSheet>& Installed();
+    void ForgetSnapshot();
 
     std::string mapFolder_; // program folder + "map/", empty until SetMapSheetDirectory
     std::string lastError_;
+    std::optional<std::map<int, std::pair<int, std::string>>> directory_;
+    std::optional<std::map<int, InstalledMapSheet>> installed_;
 };

@@ -3,6 +3,7 @@
 #include "mapupdate/DownloadCancel.h"
 #include "mapupdate/DownloadProgress.h"
 #include "mapupdate/HttpSocket.h"
+#include "mapupdate/VersionCheck.h"
 #include "support/HttpTestServers.h"
 #include "support/TempFolder.h"
 
@@ -94,7 +95,8 @@ TEST(HttpSocketTest, ReadsStatusAndHeaderValuesButNoBodyByte)
     char value[5];
     EXPECT_EQ(http.GetHeaderValue("X-Name", value, sizeof value), 10);
     EXPECT_STREQ(value, "abcd");
-    EXPECT_EQ(http.GetHeaderValue("x-name", value, sizeof value), -1);
+    EXPECT_EQ(http.GetHeaderValue("x-name", value, sizeof value), 10);
+    EXPECT_EQ(http.GetHeaderValue("Name", value, sizeof value), -1);
 
     char body[16];
     ASSERT_EQ(http.Receive(body, sizeof body), 4);
@@ -211,8 +213,28 @@ TEST_F(DownloadMapFileTest, BrokenResponsesNeverReplaceTheLocalFile)
          {HttpResponse(200, "OK", {"Transfer-Encoding: chunked"}, "3\r\nabc\r\n0\r\n\r\n"), nullptr,
           true, false},
          DL_FAILED},
-        {"lower-case length",
-         {HttpResponse(200, "OK", {"content-length: 3"}, "abc"), nullptr, true, false},
+        {"length inside another field",
+         {HttpResponse(200, "OK", {"X-Note: Content-Length: 3"}, "abc"), nullptr, true, false},
+         DL_FAILED},
+        {"length with trailing junk",
+         {HttpResponse(200, "OK", {"Content-Length: 3abc"}, "abc"), nullptr, true, false},
+         DL_FAILED},
+        {"length with a sign",
+         {HttpResponse(200, "OK", {"Content-Length: +3"}, "abc"), nullptr, true, false},
+         DL_FAILED},
+        {"two numbers",
+         {HttpResponse(200, "OK", {"Content-Length: 3 3"}, "abc"), nullptr, true, false},
+         DL_FAILED},
+        {"length too long to read",
+         {HttpResponse(200, "OK", {"Content-Length: 000000000000000000000000000000003"}, "abc"),
+          nullptr, true, false},
+         DL_FAILED},
+        {"length overflows",
+         {HttpResponse(200, "OK", {"Content-Length: 99999999999999999999"}, "abc"), nullptr, true,
+          false},
+         DL_FAILED},
+        {"length above the catalogue limit",
+         {HttpResponse(200, "OK", {"Content-Length: 1048577"}, "abc"), nullptr, true, true},
          DL_FAILED},
         {"zero length",
          {HttpResponse(200, "OK", {"Content-Length: 0"}, ""), nullptr, true, false},
@@ -238,12 +260,42 @@ TEST_F(DownloadMapFileTest, BrokenResponsesNeverReplaceTheLocalFile)
         ScriptedHttpServer server([&c](const std::string&) { return c.reply; });
         DownloadOptions options;
         options.receiveTimeoutMs = 300;
+        options.maxBytes = VersionCheck::kMaxFileBytes;
         EXPECT_EQ(DownloadMapFile(LocalServer(server.Port()), "orvixmap2009/map/", "version.conf",
                                   MapFolder(), options),
                   c.expected);
         EXPECT_EQ(ReadFile(MapFolder() / "version.conf"), "old copy\n");
         EXPECT_FALSE(std::filesystem::exists(PartialFilePath(MapFolder() / "version.conf")));
     }
+}
+
+TEST_F(DownloadMapFileTest, FindsContentLengthAsAFieldInAnyLetterCase)
+{
+    const std::vector<std::string> headers[] = {
+        {"content-length: 4"},
+        {"CONTENT-LENGTH:4"},
+        {"Content-Length: \t4 "},
+        {"X-Note: Content-Length: 99", "Content-Length: 4"},
+    };
+    for (const std::vector<std::string>& lines : headers) {
+        SCOPED_TRACE(lines.front());
+        ScriptedHttpServer server([&lines](const std::string&) {
+            return ScriptedReply{HttpResponse(200, "OK", lines, "ABCD"), nullptr, true, false};
+        });
+        EXPECT_EQ(DownloadMapFile(LocalServer(server.Port()), "p", "f.tod", MapFolder()), DL_OK);
+        EXPECT_EQ(ReadFile(MapFolder() / "f.tod"), "ABCD");
+    }
+}
+
+TEST(ContentLengthTest, RefusesAnythingButDigitsWithinTheLimit)
+{
+    EXPECT_EQ(ParseContentLength("1048576", VersionCheck::kMaxFileBytes), 1048576);
+    EXPECT_EQ(ParseContentLength("1048577", VersionCheck::kMaxFileBytes), std::nullopt);
+    EXPECT_EQ(ParseContentLength("1073741824", kMaxMapFileBytes), 1073741824);
+    EXPECT_EQ(ParseContentLength("1073741825", kMaxMapFileBytes), std::nullopt);
+    EXPECT_EQ(ParseContentLength("1000abc", kMaxMapFileBytes), std::nullopt);
+    EXPECT_EQ(ParseContentLength("", kMaxMapFileBytes), std::nullopt);
+    EXPECT_EQ(ParseContentLength("0", kMaxMapFileBytes), std::nullopt);
 }
 
 TEST_F(DownloadMapFileTest, StoresExactlyContentLengthBytes)

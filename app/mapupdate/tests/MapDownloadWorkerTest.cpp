@@ -195,3 +195,26 @@ TEST_F(MapDownloadWorkerTest, CancelledRunCleansUpAndReportsNothing)
 }
 
 } // namespace
+
+TEST(DownloadLeftoversTest, RemovesOnlyWhatADownloadWrites)
+{
+    TempFolder program;
+    const std::filesystem::path map = program / "map";
+    const std::vector<std::string> leftovers = {"101.svw", "101.tod", "101.tot.part", "7.idx",
+                                                "version.conf.part"};
+    const std::vector<std::string> kept = {"version.conf", "sheets.lst",  "101.svw.bak",
+                                           "x101.svw",     "101.chk",     "1/101.svw",
+                                           ".svw",         "101.txt.part"};
+    for (const std::string& name : leftovers)
+        WriteFile(map / name, "x");
+    for (const std::string& name : kept)
+        WriteFile(map / name, "x");
+
+    RemoveDownloadLeftovers(program.Path());
+
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(map / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(map / name)) << name;
+    RemoveDownloadLeftovers(program / "missing");
+}

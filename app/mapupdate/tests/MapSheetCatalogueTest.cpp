@@ -1,6 +1,8 @@
 #include "mapupdate/MapSheetCatalogue.h"
 
+#include "keldamap/sheet/testing/FixtureSheets.h"
 #include "mapupdate/MapServer.h"
+#include "mapupdate/SheetSyncAdapter.h"
 #include "mapupdate/VersionFile.h"
 #include "support/FakeSheetSync.h"
 #include "support/TempFolder.h"
@@ -74,6 +76,28 @@ TEST_F(MapSheetCatalogueTest, ComparesInstalledWithServerVersions)
     EXPECT_EQ(entry->name, QString::fromUtf8("深圳市"));
     EXPECT_EQ(entry->serverVersion, 3);
     EXPECT_EQ(catalogue.FindSheet(15), nullptr);
+}
+
+TEST(MapSheetCatalogueStoreTest, ASheetDamagedInPlaceIsOfferedForDownloadWithANotice)
+{
+    TempFolder folder;
+    kelda::fixtures::WriteFixtureStore(folder.Path(), 3, 3);
+    WriteFile(VersionFilePath(folder.Path()), "101 3\n202 3\n");
+    const std::filesystem::path tod = folder.Path() / "map" / "1" / "101.tod";
+    std::string bytes = ReadFile(tod);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5a);
+    WriteFile(tod, bytes);
+
+    MapSheetCatalogue catalogue;
+    ASSERT_TRUE(catalogue.Reload(folder.Path(), *MakeSheetSync()));
+    ASSERT_NE(catalogue.FindSheet(101), nullptr);
+    EXPECT_FALSE(catalogue.FindSheet(101)->current);
+    EXPECT_TRUE(catalogue.FindSheet(101)->damaged);
+    EXPECT_TRUE(catalogue.FindSheet(202)->current);
+    EXPECT_TRUE(catalogue.DownloadPending());
+    ASSERT_THAT(catalogue.DamagedSheetNames(), ElementsAre(QString::fromUtf8("北京市")));
+    EXPECT_EQ(DamagedSheetsNotice(catalogue.DamagedSheetNames()),
+              QString::fromUtf8("北京市 地图文件已损坏，请重新下载"));
 }
 
 TEST_F(MapSheetCatalogueTest, FirstLineOfASheetWinsAndOddLinesAreSkipped)

@@ -1,30 +1,81 @@
 #include "navigation/routelines/StoredItemIndex.h"
 
 #include "common/AtomicFile.h"
+#include "common/LittleEndian.h"
 #include "navigation/routelines/StoredFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 #include <utility>
 
-namespace {
-constexpr qint64 kMaxIndexBytes = 4 + qint64{indexfile::kEntrySize} * indexfile::kMaxEntries;
-// Where a removed item's data file waits until the new index is written.
-const char* const kRemovingSuffix = ".removing";
-
-struct Move
+struct StoredItemIndex::Move
 {
     QString from;
     QString to;
 };
 
-// Undoes `moves` in reverse order; true when every file is back.
-bool Undo(const std::vector<Move>& moves)
+// A removal to finish: the number whose data file goes, whether that file
+// existed, the numbers whose files move down one (ascending, only files that
+// existed), and the new index.
+struct StoredItemIndex::Removal
 {
-    bool restored = true;
-    for (auto move = moves.rbegin(); move != moves.rend(); ++move)
-        restored = MoveStoredFile(move->to, move->from) && restored;
-    return restored;
+    int removed = 0;
+    bool removedExists = false;
+    std::vector<int> movedDown;
+    QByteArray index;
+};
+
+namespace {
+constexpr qint64 kMaxIndexBytes = 4 + qint64{indexfile::kEntrySize} * indexfile::kMaxEntries;
+// Where a removed item's data file waits until the new index is written.
+const char* const kRemovingSuffix = ".removing";
+// The intent of a removal, written before any file moves: "<index>.removal".
+const char* const kRemovalSuffix = ".removal";
+constexpr qint64 kMaxRemovalBytes = 16 + 4 * qint64{indexfile::kMaxEntries} + kMaxIndexBytes;
+
+QByteArray EncodeRemoval(const StoredItemIndex::Removal& removal)
+{
+    QByteArray out;
+    le::AppendInt32(out, removal.removed);
+    le::AppendInt32(out, removal.removedExists ? 1 : 0);
+    le::AppendInt32(out, static_cast<std::int32_t>(removal.movedDown.size()));
+    for (int number : removal.movedDown)
+        le::AppendInt32(out, number);
+    out.append(removal.index);
+    return out;
 }
+
+bool IsItemNumber(int number)
+{
+    return number > 0 && number <= indexfile::kMaxEntries + 1;
+}
+
+std::optional<StoredItemIndex::Removal> DecodeRemoval(const QByteArray& file)
+{
+    if (file.size() < 12)
+        return std::nullopt;
+    StoredItemIndex::Removal removal;
+    removal.removed = le::ReadInt32(file.constData());
+    const std::int32_t flag = le::ReadInt32(file.constData() + 4);
+    const std::int32_t count = le::ReadInt32(file.constData() + 8);
+    if (!IsItemNumber(removal.removed) || (flag != 0 && flag != 1) || count < 0 ||
+        count > indexfile::kMaxEntries || file.size() < 12 + qint64{4} * count)
+        return std::nullopt;
+    removal.removedExists = flag == 1;
+    int previous = removal.removed;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const int number = le::ReadInt32(file.constData() + 12 + 4 * i);
+        if (!IsItemNumber(number) || number <= previous)
+            return std::nullopt;
+        removal.movedDown.push_back(number);
+        previous = number;
+    }
+    removal.index = file.mid(12 + 4 * count);
+    return removal;
+}
+
 } // namespace
 
 StoredItemIndex::StoredItemIndex(const QString& programFolder, const QString& indexFile,
@@ -38,6 +89,7 @@ StoredItemIndex::LoadResult StoredItemIndex::Load()
 {
     entries_.clear();
     readable_ = true;
+    Recover();
     QByteArray file;
     switch (ReadStoredFile(indexPath_, kMaxIndexBytes, file)) {
     case StoredFileRead::Missing:
@@ -98,44 +150,105 @@ bool StoredItemIndex::Rename(int position, const QString& name)
     return true;
 }
 
+// Undoes `moves` in reverse order; true when every file is back.
+bool StoredItemIndex::Undo(const std::vector<Move>& moves)
+{
+    bool restored = true;
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+        restored = MoveStoredFile(move->to, move->from) && restored;
+    return restored;
+}
+
+QString StoredItemIndex::RemovalPath() const
+{
+    return indexPath_ + QLatin1String(kRemovalSuffix);
+}
+
+QString StoredItemIndex::AsidePath(int number) const
+{
+    return DataPath(number) + QLatin1String(kRemovingSuffix);
+}
+
+// Each move is made only while its source is there and its target is free.
+// Moves run in ascending order and a target, once filled, is never vacated
+// again, so running the list a second time after a crash does nothing more.
+bool StoredItemIndex::ApplyRemoval(const Removal& removal, std::vector<Move>& done) const
+{
+    auto step = [&done](const QString& from, const QString& to) {
+        if (!QFile::exists(from) || QFile::exists(to))
+            return true;
+        if (!MoveStoredFile(from, to))
+            return false;
+        done.push_back({from, to});
+        return true;
+    };
+    if (removal.removedExists && !step(DataPath(removal.removed), AsidePath(removal.removed)))
+        return false;
+    for (int number : removal.movedDown) {
+        if (!step(DataPath(number), DataPath(number - 1)))
+            return false;
+    }
+    return Writable() && WriteFileAtomically(indexPath_, removal.index);
+}
+
+void StoredItemIndex::Recover() const
+{
+    QByteArray file;
+    if (ReadStoredFile(RemovalPath(), kMaxRemovalBytes, file) == StoredFileRead::Read) {
+        // Once the intent is on disk the removal counts as decided: finish it.
+        const std::optional<Removal> removal = DecodeRemoval(file);
+        std::vector<Move> done;
+        if (!removal || !ApplyRemoval(*removal, done))
+            return; // kept for the next start; the index is left as it is
+        RemoveStoredFile(RemovalPath());
+    }
+    // With no removal pending, a file set aside is one whose index is written,
+    // and a temporary file of an atomic write is one whose writer died.
+    const QString indexName = QFileInfo(indexPath_).fileName();
+    const QString temporary = QStringLiteral(".??????");
+    const QStringList leftovers =
+        QDir(folder_).entryList({QLatin1Char('*') + dataSuffix_ + QLatin1String(kRemovingSuffix),
+                                 QLatin1Char('*') + dataSuffix_ + temporary, indexName + temporary,
+                                 indexName + QLatin1String(kRemovalSuffix) + temporary},
+                                QDir::Files);
+    for (const QString& name : leftovers) {
+        bool numbered = false;
+        name.section(QLatin1Char('.'), 0, 0).toInt(&numbered);
+        if (numbered || name.startsWith(indexName + QLatin1Char('.')))
+            RemoveStoredFile(folder_ + name);
+    }
+}
+
 bool StoredItemIndex::Remove(int position)
 {
     if (!Writable() || position < 0 || position >= Count())
         return false;
     std::vector<IndexEntry> entries = entries_;
-    const int removed = entries[static_cast<std::size_t>(position)].number;
+    Removal removal;
+    removal.removed = entries[static_cast<std::size_t>(position)].number;
+    removal.removedExists = QFile::exists(DataPath(removal.removed));
     entries.erase(entries.begin() + position);
-
-    // The removed file steps aside rather than going at once, so that a
-    // failure further on can still put everything back.
-    std::vector<Move> moves;
-    const QString removedPath = DataPath(removed);
-    const QString asidePath = removedPath + QLatin1String(kRemovingSuffix);
-    if (QFile::exists(removedPath)) {
-        if (!RemoveStoredFile(asidePath) || !MoveStoredFile(removedPath, asidePath))
-            return false;
-        moves.push_back({removedPath, asidePath});
-    }
-    // Later files move down by renaming, in ascending order, so each target
-    // has just been vacated; a listed file that is missing stays missing.
     for (auto entry = entries.begin() + position; entry != entries.end(); ++entry) {
-        const QString from = DataPath(entry->number);
-        const QString to = DataPath(entry->number - 1);
-        if (QFile::exists(from)) {
-            if (!MoveStoredFile(from, to)) {
-                Undo(moves);
-                return false;
-            }
-            moves.push_back({from, to});
-        }
+        if (QFile::exists(DataPath(entry->number)))
+            removal.movedDown.push_back(entry->number);
         --entry->number;
     }
-    if (!WriteIndex(entries)) {
-        Undo(moves);
+    removal.index = EncodeIndex(entries);
+
+    // A stale aside file would block setting the removed file aside.
+    if (!RemoveStoredFile(AsidePath(removal.removed)) ||
+        !WriteFileAtomically(RemovalPath(), EncodeRemoval(removal)))
+        return false;
+    std::vector<Move> done;
+    if (!ApplyRemoval(removal, done)) {
+        // Put back what moved; should that fail too, the next load finishes the removal.
+        if (Undo(done))
+            RemoveStoredFile(RemovalPath());
         return false;
     }
     entries_ = std::move(entries);
-    RemoveStoredFile(asidePath);
+    RemoveStoredFile(RemovalPath());
+    RemoveStoredFile(AsidePath(removal.removed));
     return true;
 }
 

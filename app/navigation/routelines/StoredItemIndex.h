@@ -26,6 +26,8 @@ public:
     StoredItemIndex(const QString& programFolder, const QString& indexFile,
                     const QString& dataSuffix);
 
+    // Finishes a removal a crash cut short and clears leftovers of killed
+    // writes, then reads the index.
     LoadResult Load();
 
     const std::vector<IndexEntry>& Entries() const { return entries_; }
@@ -41,12 +43,24 @@ public:
     bool RecordSave(int number, const QString& name);
     bool Rename(int position, const QString& name);
     // Removes the item at `position` with its data file; the later items and
-    // their files move down one number. On failure every file is put back.
+    // their files move down one number. The intent is written first, so a
+    // removal cut short by a crash is finished by the next Load. On failure
+    // every file is put back.
     bool Remove(int position);
     // Removes every item, its data file and the index file.
     bool Clear();
 
+    struct Move;
+    struct Removal;
+
 private:
+    static bool Undo(const std::vector<Move>& moves);
+
+    QString RemovalPath() const;
+    QString AsidePath(int number) const;
+    bool ApplyRemoval(const Removal& removal, std::vector<Move>& done) const;
+    // Finishes a removal cut short and removes what dead writers left.
+    void Recover() const;
     bool WriteIndex(const std::vector<IndexEntry>& entries) const;
     bool Writable() const { return readable_; }
 

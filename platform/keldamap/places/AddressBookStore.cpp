@@ -1,6 +1,7 @@
 #include "keldamap/places/AddressBookStore.h"
 
 #include "keldamap/places/PlacesLog.h"
+#include "keldamap/places/SetAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,15 +33,6 @@ bool ValidPosition(double lon, double lat)
 bool ValidType(int type)
 {
     return type >= 0 && type <= AddressBookStore::kMaxType;
-}
-
-// A free name beside `path` for a damaged book: "<path>.damaged", then ".damaged-2" and on.
-QString AsideName(const QString& path)
-{
-    QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".damaged-%1").arg(n);
-    return aside;
 }
 
 } // namespace
@@ -93,8 +85,8 @@ AddressBookStore::AddressBookStore(const QString& path)
     close();
     if (!existed)
         return;
-    const QString aside = AsideName(path);
-    if (!QFile::rename(path, aside)) {
+    const QString aside = SetAside(path);
+    if (aside.isEmpty()) {
         LogPlacesProblem(
             QStringLiteral("address book %1 cannot be moved aside; left closed").arg(path));
         return;

@@ -1,6 +1,7 @@
 #include "keldamap/places/TrackStore.h"
 
 #include "keldamap/places/PlacesLog.h"
+#include "keldamap/places/SetAside.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -105,9 +106,7 @@ void TrackStore::load()
             doc = QJsonDocument::fromJson(indexFile.readAll(), &parse);
         indexFile.close();
         if (!doc.isObject()) {
-            const QString aside = indexFile.fileName() + QStringLiteral(".damaged");
-            QFile::remove(aside);
-            QFile::rename(indexFile.fileName(), aside);
+            const QString aside = SetAside(indexFile.fileName());
             problem(QStringLiteral("track index %1 is damaged (moved to %2); the track files are "
                                    "listed without it")
                         .arg(QLatin1String(kIndexFileName), QFileInfo(aside).fileName()));

@@ -242,3 +242,28 @@ TEST_F(SheetSyncTest, InterruptedImportIsFinishedOrRolledBack)
     EXPECT_FALSE(fs::exists(installed(1, ".commit")));
     EXPECT_EQ(bytesOf(installed(1, ".tot")), bytesOf(downloaded(".tot")));
 }
+
+TEST_F(SheetSyncTest, FindsASheetDamagedInPlaceAndRemembersIntactOnes)
+{
+    const fs::path tod = installed(1, ".tod");
+    const fs::path checked = installed(1, ".chk");
+    {
+        CKD_SheetSync sync;
+        sync.SetMapSheetDirectory(folder());
+        EXPECT_EQ(sync.VerifyMapSheet(101), 1);
+        EXPECT_EQ(sync.VerifyMapSheet(303), 0); // listed, not installed
+    }
+    ASSERT_TRUE(fs::exists(checked));
+
+    // Same size, one byte changed: still installed, no longer intact.
+    auto bytes = bytesOf(tod);
+    bytes[bytes.size() / 2] ^= 0x5a;
+    ASSERT_TRUE(kelda::WriteFileAtomically(tod, bytes));
+    CKD_SheetSync sync;
+    sync.SetMapSheetDirectory(folder());
+    EXPECT_EQ(installedVersion(101), "3");
+    EXPECT_EQ(sync.VerifyMapSheet(101), 0);
+    EXPECT_NE(sync.GetLastError().find("damaged"), std::string::npos);
+    EXPECT_FALSE(fs::exists(checked));
+    EXPECT_EQ(sync.VerifyMapSheet(202), 1);
+}

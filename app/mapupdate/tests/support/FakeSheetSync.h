@@ -18,6 +18,7 @@ public:
         bool installed = false;
         long folder = 0;
         std::string version;
+        bool damaged = false;
     };
 
     int SetMapSheetDirectory(const std::string& programFolder) override
@@ -42,6 +43,11 @@ public:
         folder = found->second.folder;
         version = found->second.version;
         return 1;
+    }
+    int VerifyMapSheet(int sheet) override
+    {
+        const auto found = sheets.find(sheet);
+        return found != sheets.end() && found->second.installed && !found->second.damaged ? 1 : 0;
     }
     int ImportMapData(const std::string& svwPath) override
     {

@@ -6,9 +6,11 @@
 #include "navigation/routelines/tests/StoredItemFixture.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +46,44 @@ protected:
         original = folder.Read("index.fci");
     }
     void TearDown() override { g_dieAtRename = g_failAtRename = 0; }
+
+    // Runs `change` in a child process that is killed at its `renameNumber`th
+    // rename; true when it was, false when the change finished first.
+    template <typename Change> bool KilledAtRename(int renameNumber, Change change)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            StoredItemIndex index(folder.Path(), "index.fci", ".fci");
+            g_renameCalls = 0;
+            g_dieAtRename = renameNumber;
+            change(index);
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == kKilledStatus;
+    }
+
+    // Every name "nK" lists the file written for item K, and nothing else is left in Center.
+    void ExpectConsistent(const QStringList& before, const QString& removed)
+    {
+        StoredItemIndex index(folder.Path(), "index.fci", ".fci");
+        ASSERT_EQ(index.Load(), StoredItemIndex::LoadResult::Loaded);
+        const bool done = index.Count() == before.size() - 1;
+        ASSERT_TRUE(done || index.Count() == before.size());
+        QStringList expectedFiles{"index.fci"};
+        for (const IndexEntry& entry : index.Entries()) {
+            EXPECT_NE(done ? entry.name : QString(), removed);
+            EXPECT_EQ(folder.Read(QString("%1.fci").arg(entry.number)),
+                      "item " + QByteArray::number(before.indexOf(entry.name) + 1))
+                << entry.name.toStdString();
+            expectedFiles << QString("%1.fci").arg(entry.number);
+        }
+        QStringList files = folder.CenterFiles();
+        files.sort();
+        expectedFiles.sort();
+        EXPECT_EQ(files, expectedFiles);
+    }
 
     // Runs `change` in a child process that is killed at its `renameNumber`th rename.
     template <typename Change> void KillAtRename(int renameNumber, Change change)
@@ -97,4 +137,57 @@ TEST_F(StoredItemCrashTest, RenameFailingMidwayThroughARemovalRestoresEverything
     // With the file system well again the removal goes through.
     ASSERT_TRUE(index.Remove(0));
     EXPECT_EQ(folder.Read("1.fci"), "item 2");
+}
+
+TEST_F(StoredItemCrashTest, RemovalKilledAtAnyStepIsFinishedByTheNextLoad)
+{
+    const QStringList names{"a", "b", "c", "d"};
+    auto remove = [](StoredItemIndex& index) {
+        index.Load();
+        g_renameCalls = 0;
+        index.Remove(1);
+    };
+    // A kill at each rename of the removal, then at each rename of the load
+    // that finishes it, then a clean load.
+    for (int removalStep = 1;; ++removalStep) {
+        SCOPED_TRACE(removalStep);
+        folder.Store("index.fci", ".fci", names);
+        if (!KilledAtRename(removalStep, remove)) {
+            ExpectConsistent(names, "b");
+            break;
+        }
+        const QStringList left = folder.CenterFiles();
+        for (int loadStep = 1;; ++loadStep) {
+            if (!KilledAtRename(loadStep, [](StoredItemIndex& index) { index.Load(); }))
+                break;
+        }
+        ExpectConsistent(names, "b");
+        ASSERT_LT(removalStep, 20) << left.join(' ').toStdString();
+    }
+}
+
+TEST_F(StoredItemCrashTest, RemovalKilledAtRandomMomentsNeverTearsTheList)
+{
+    QStringList names;
+    for (int k = 1; k <= 40; ++k)
+        names << QString("n%1").arg(k);
+    std::mt19937 random(2009);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        folder.Store("index.fci", ".fci", names);
+        const int position = static_cast<int>(random() % 40);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            StoredItemIndex index(folder.Path(), "index.fci", ".fci");
+            index.Load();
+            index.Remove(position);
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(random() % 3000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ExpectConsistent(names, names[position]);
+    }
 }

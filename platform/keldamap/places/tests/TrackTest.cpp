@@ -231,6 +231,15 @@ TEST(TrackStoreTest, DamagedIndexFallsBackToTheFiles)
     ASSERT_EQ(store.count(), 1);
     EXPECT_EQ(store.track(0)->name, QStringLiteral("a")); // the name inside the GPX file
     EXPECT_TRUE(QFile::exists(folder + "/tracks.json.damaged"));
+
+    // A second damage keeps the first copy.
+    WriteBytes(folder + "/tracks.json", "second");
+    EXPECT_EQ(TrackStore(folder).count(), 1);
+    QFile first(folder + "/tracks.json.damaged");
+    QFile second(folder + "/tracks.json.damaged-2");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("{\"tracks\": ["));
+    EXPECT_EQ(second.readAll(), QByteArray("second"));
 }
 
 TEST(TrackRecorderTest, FixesMakeTracksThatEndOnGapsQuietAndStop)

@@ -1,0 +1,60 @@
+#include "keldamap/places/SetAside.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <mutex>
+#include <utility>
+
+namespace kelda {
+
+namespace {
+
+std::mutex& SetAsideMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<SetAsideFile>& SetAsideList()
+{
+    static std::vector<SetAsideFile> files;
+    return files;
+}
+
+} // namespace
+
+QString AsideName(const QString& path)
+{
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-%1").arg(n);
+    return aside;
+}
+
+QString SetAside(const QString& path)
+{
+    const QString aside = AsideName(path);
+    if (!QFile::rename(path, aside))
+        return {};
+    std::lock_guard<std::mutex> lock(SetAsideMutex());
+    SetAsideList().push_back({path, aside});
+    return aside;
+}
+
+std::vector<SetAsideFile> TakeSetAsideFiles()
+{
+    std::lock_guard<std::mutex> lock(SetAsideMutex());
+    return std::exchange(SetAsideList(), {});
+}
+
+QString SetAsideNotice(const std::vector<SetAsideFile>& files)
+{
+    QStringList kept;
+    for (const SetAsideFile& file : files)
+        kept << QDir::toNativeSeparators(file.keptAs);
+    return QStringLiteral("文件已损坏，已移至: ") + kept.join(QStringLiteral("; "));
+}
+
+} // namespace kelda
