@@ -4,6 +4,9 @@
 #include "RoadTags.h"
 #include "keldamap/sheet/SheetBuilder.h"
 
+#include <cstring>
+#include <exception>
+#include <optional>
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
@@ -13,22 +16,19 @@
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
-#include <cstring>
-#include <exception>
-#include <optional>
-
 namespace osmimport {
 namespace {
 
 using kelda::FeatureClass;
 using kelda::GeoPoint;
 
-using LocationIndex = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using LocationIndex =
+    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
 using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
 
-constexpr const char* kAreaKeys[] = {"building", "landuse", "leisure", "natural", "water",
-                                     "waterway", "amenity", "tourism", "shop",    "historic",
-                                     "aeroway",  "boundary", "place",  "office",  "man_made"};
+constexpr const char* kAreaKeys[] = {"building", "landuse",  "leisure", "natural", "water",
+                                     "waterway", "amenity",  "tourism", "shop",    "historic",
+                                     "aeroway",  "boundary", "place",   "office",  "man_made"};
 
 TagLookup LookupIn(const osmium::TagList& tags)
 {
@@ -106,8 +106,11 @@ kelda::GeoBox BoxOf(const osmium::Box& b)
 
 std::vector<GeoPoint> RingOf(const kelda::GeoBox& b)
 {
-    return {{b.minLon, b.minLat}, {b.maxLon, b.minLat}, {b.maxLon, b.maxLat},
-            {b.minLon, b.maxLat}, {b.minLon, b.minLat}};
+    return {{b.minLon, b.minLat},
+            {b.maxLon, b.minLat},
+            {b.maxLon, b.maxLat},
+            {b.minLon, b.maxLat},
+            {b.minLon, b.minLat}};
 }
 
 class SheetHandler : public osmium::handler::Handler

@@ -18,9 +18,9 @@ struct ImportOptions
 {
     std::filesystem::path input;
     int sheet = 0;
-    int regionCode = 1;   // district code of the region, the store's folder (1: 北京市)
-    int regionNumber = 1; // search region 1..32
-    int districtCode = 0; // administrative code of the district; 0 when not known
+    int regionCode = 1;       // district code of the region, the store's folder (1: 北京市)
+    int regionNumber = 1;     // search region 1..32
+    int districtCode = 0;     // administrative code of the district; 0 when not known
     std::string districtName; // empty: the name of a district boundary in the extract
     const PlaceCategories* categories = nullptr;
     // A problem with one object (the import goes on); a progress line.
@@ -32,8 +32,8 @@ struct ImportOptions
 struct ImportCounts
 {
     std::uint64_t nodes = 0, ways = 0, relations = 0;
-    std::uint64_t roads = 0;          // drivable ways imported
-    std::uint64_t routableRoads = 0;  // of them, entered in the road graph
+    std::uint64_t roads = 0;         // drivable ways imported
+    std::uint64_t routableRoads = 0; // of them, entered in the road graph
     std::uint64_t oneWayRoads = 0;
     std::uint64_t namedRoads = 0;
     std::uint64_t areas = 0;

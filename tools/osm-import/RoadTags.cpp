@@ -61,8 +61,7 @@ std::uint16_t ParseMaxSpeed(const std::string& value)
         ++end;
     if (!std::strcmp(end, "mph"))
         return static_cast<std::uint16_t>(std::lround(number * 1.609344));
-    if (!*end || !std::strcmp(end, "km/h") || !std::strcmp(end, "kmh") ||
-        !std::strcmp(end, "kph"))
+    if (!*end || !std::strcmp(end, "km/h") || !std::strcmp(end, "kmh") || !std::strcmp(end, "kph"))
         return static_cast<std::uint16_t>(std::lround(number));
     return 0;
 }
@@ -77,10 +76,10 @@ std::uint16_t DefaultSpeedKmh(const std::string& highway)
     // Expressways 100 (their usual limit, 120 at most), national and urban arterial roads 80
     // and 60, smaller roads down to the 30 km/h of a road without a centre line.
     static const Limit kLimits[] = {
-        {"motorway", 100},     {"motorway_link", 60},  {"trunk", 80},     {"trunk_link", 50},
-        {"primary", 60},       {"primary_link", 40},   {"secondary", 50}, {"secondary_link", 40},
-        {"tertiary", 40},      {"tertiary_link", 30},  {"unclassified", 30},
-        {"residential", 30},   {"living_street", 20},  {"service", 20},
+        {"motorway", 100},     {"motorway_link", 60}, {"trunk", 80},        {"trunk_link", 50},
+        {"primary", 60},       {"primary_link", 40},  {"secondary", 50},    {"secondary_link", 40},
+        {"tertiary", 40},      {"tertiary_link", 30}, {"unclassified", 30}, {"residential", 30},
+        {"living_street", 20}, {"service", 20},
     };
     for (const Limit& l : kLimits)
         if (highway == l.highway)
@@ -108,8 +107,7 @@ std::optional<RoadTags> ReadRoadTags(const TagLookup& tag)
         road.flags |= kelda::kOneWayForward;
     else if (Is(oneway, {"-1", "reverse"}))
         road.flags |= kelda::kOneWayBackward;
-    else if (!Is(oneway, {"no", "false", "0"}) &&
-             (roundabout || !std::strcmp(highway, "motorway")))
+    else if (!Is(oneway, {"no", "false", "0"}) && (roundabout || !std::strcmp(highway, "motorway")))
         road.flags |= kelda::kOneWayForward;
 
     if (tag("tunnel") && !Is(tag("tunnel"), {"no"}))

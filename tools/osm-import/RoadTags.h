@@ -18,10 +18,10 @@ using TagLookup = std::function<const char*(const char* key)>;
 struct RoadTags
 {
     kelda::FeatureClass cls = kelda::FeatureClass::Residential;
-    std::uint8_t flags = 0;  // kelda::FeatureFlag
+    std::uint8_t flags = 0; // kelda::FeatureFlag
     std::uint16_t speedKmh = 0;
-    bool routable = true;    // false: drawn only (no entry, private)
-    std::string name;        // name:zh, else name; with the ref in brackets when both exist
+    bool routable = true; // false: drawn only (no entry, private)
+    std::string name;     // name:zh, else name; with the ref in brackets when both exist
 };
 
 // nullopt for a way that is not a drivable road (footway, rail, ...).

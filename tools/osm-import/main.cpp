@@ -31,10 +31,9 @@ constexpr const char* kAttribution = "(OpenStreetMap)";
 constexpr std::size_t kMaxProblemLines = 50;
 
 // District codes of the 32 search regions, by region number - 1 (北京市 1, 上海市 3243, ...).
-constexpr int kRegionDistrictCodes[] = {1,    3243, 22,   2253, 355,  40,   469,  584,
-                                        654,  818,  1040, 1369, 938,  1258, 1163, 1821,
-                                        1704, 1527, 1958, 2101, 2497, 2294, 2595, 2822,
-                                        2940, 3093, 3041, 3120, 2741, 2225, 224,  3235};
+constexpr int kRegionDistrictCodes[] = {
+    1,    3243, 22,   2253, 355,  40,   469,  584,  654,  818,  1040, 1369, 938,  1258, 1163, 1821,
+    1704, 1527, 1958, 2101, 2497, 2294, 2595, 2822, 2940, 3093, 3041, 3120, 2741, 2225, 224,  3235};
 
 int RegionNumberOf(int districtCode)
 {
@@ -86,7 +85,8 @@ int main(int argc, char** argv)
         else if (arg == "--region")
             takes([&](const char* v) { return ParseNumber(v, 1, 999999999, regionCode); });
         else if (arg == "--district")
-            takes([&](const char* v) { return ParseNumber(v, 1, 999999999, options.districtCode); });
+            takes(
+                [&](const char* v) { return ParseNumber(v, 1, 999999999, options.districtCode); });
         else if (arg == "--version")
             takes([&](const char* v) { return ParseNumber(v, 1, 999999999, version); });
         else if (arg == "--name")
@@ -110,8 +110,7 @@ int main(int argc, char** argv)
     options.regionNumber = RegionNumberOf(regionCode);
     if (!ok || positional.size() != 2 || !options.regionNumber) {
         if (ok && positional.size() == 2)
-            std::fprintf(stderr, "osm-import: region code %d is not a search region\n",
-                         regionCode);
+            std::fprintf(stderr, "osm-import: region code %d is not a search region\n", regionCode);
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -145,8 +144,8 @@ int main(int argc, char** argv)
                      problemLines - kMaxProblemLines);
 
     if (name.empty())
-        name = result.districtName.empty() ? options.input.filename().u8string()
-                                           : result.districtName;
+        name =
+            result.districtName.empty() ? options.input.filename().u8string() : result.districtName;
     // The name carries the attribution the licence asks for; the map shows it with the sheet.
     if (name.find(kAttribution) == std::string::npos)
         name += kAttribution;
@@ -162,17 +161,17 @@ int main(int argc, char** argv)
 
     const auto& c = result.counts;
     if (!quiet)
-        std::printf("sheet %d %s v%u: %llu objects (%llu nodes, %llu ways, %llu relations), "
-                    "%llu roads (%llu routable, %llu one-way, %llu named, %zu edges), "
-                    "%llu areas, %llu places, %llu problems, %.1f s\n",
-                    label.sheet, name.c_str(), label.version, (unsigned long long)c.objects(),
-                    (unsigned long long)c.nodes, (unsigned long long)c.ways,
-                    (unsigned long long)c.relations, (unsigned long long)c.roads,
-                    (unsigned long long)c.routableRoads, (unsigned long long)c.oneWayRoads,
-                    (unsigned long long)c.namedRoads, result.content.roads.edges.size(),
-                    (unsigned long long)c.areas, (unsigned long long)c.places,
-                    (unsigned long long)c.problems,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
-                        .count());
+        std::printf(
+            "sheet %d %s v%u: %llu objects (%llu nodes, %llu ways, %llu relations), "
+            "%llu roads (%llu routable, %llu one-way, %llu named, %zu edges), "
+            "%llu areas, %llu places, %llu problems, %.1f s\n",
+            label.sheet, name.c_str(), label.version, (unsigned long long)c.objects(),
+            (unsigned long long)c.nodes, (unsigned long long)c.ways,
+            (unsigned long long)c.relations, (unsigned long long)c.roads,
+            (unsigned long long)c.routableRoads, (unsigned long long)c.oneWayRoads,
+            (unsigned long long)c.namedRoads, result.content.roads.edges.size(),
+            (unsigned long long)c.areas, (unsigned long long)c.places,
+            (unsigned long long)c.problems,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return 0;
 }

@@ -1,2 +1,396 @@
+// The OpenStreetMap import on the three real Beijing extracts and on damaged input.
+
+#include "OsmImporter.h"
+#include "OsmXmlCounts.h"
+#include "RoadTags.h"
+#include "keldamap/KeldaMapControl.h"
+#include "keldamap/navigation/RoadNetwork.h"
+#include "keldamap/navigation/Router.h"
+#include "keldamap/sheet/SheetDirectory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
-TEST(X, Y) {}
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using kelda::FeatureClass;
+
+namespace {
+
+const fs::path kData = ORVIX_OSM_DATA;
+
+struct Extract
+{
+    const char* file;
+    std::size_t drivable; // motorway … residential and living_street, as the extracts list them
+};
+const Extract kExtracts[] = {{"beijing-pku-tsinghua.osm.bz2", 173},
+                             {"beijing-xueqing.osm.bz2", 98},
+                             {"beijing-wangjing.osm.bz2", 193}};
+
+osmimport::PlaceCategories LoadCategories()
+{
+    osmimport::PlaceCategories categories;
+    std::string error;
+    EXPECT_TRUE(categories.load(kData / "place_categories.tsv", error)) << error;
+    return categories;
+}
+
+osmimport::ImportResult Import(const fs::path& input, std::vector<std::string>* problems = nullptr)
+{
+    static const osmimport::PlaceCategories categories = LoadCategories();
+    osmimport::ImportOptions options;
+    options.input = input;
+    options.sheet = 11081;
+    options.districtCode = 110108;
+    options.districtName = "海淀区";
+    options.categories = &categories;
+    options.problem = [problems](const std::string& m) {
+        if (problems)
+            problems->push_back(m);
+    };
+    osmimport::ImportResult result;
+    std::string error;
+    EXPECT_TRUE(osmimport::ImportOsm(options, result, error)) << error;
+    return result;
+}
+
+struct TempFolder
+{
+    fs::path path;
+    TempFolder()
+    {
+        std::random_device rd;
+        path = fs::temp_directory_path() / ("osm_import_" + std::to_string(rd()));
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string stderrText;
+};
+
+RunResult RunImport(const fs::path& input, const fs::path& outDir, const fs::path& scratch)
+{
+    const fs::path err = scratch / "stderr.txt";
+    const std::string command = std::string("'") + ORVIX_OSM_IMPORT + "' --quiet --sheet 7 '" +
+                                input.string() + "' '" + outDir.string() + "' 2>'" + err.string() +
+                                "'";
+    const int status = std::system(command.c_str());
+    return {WEXITSTATUS(status), ReadText(err)};
+}
+
+const char* kXmlHead = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n";
+
+} // namespace
+
+TEST(OsmImport, RealExtractsKeepEveryRoadWithItsDirectionAndName)
+{
+    for (const Extract& e : kExtracts) {
+        SCOPED_TRACE(e.file);
+        OsmXmlCounts expected;
+        std::string error;
+        ASSERT_TRUE(CountOsmXml(kData / e.file, expected, error)) << error;
+        EXPECT_EQ(expected.motorwayToResidential, e.drivable);
+
+        std::vector<std::string> problems;
+        const osmimport::ImportResult result = Import(kData / e.file, &problems);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        std::size_t roads = 0, oneWay = 0, named = 0;
+        const kelda::DrawingSheet& drawing = result.content.drawing;
+        for (const kelda::Feature& f : drawing.features) {
+            if (!kelda::IsRoadClass(f.cls) || f.cls == FeatureClass::Ferry)
+                continue;
+            ++roads;
+            oneWay += (f.flags & (kelda::kOneWayForward | kelda::kOneWayBackward)) != 0;
+            named += f.name != kelda::kNoString;
+        }
+        EXPECT_EQ(roads, expected.roads);
+        EXPECT_EQ(oneWay, expected.oneWay);
+        EXPECT_EQ(named, expected.named);
+        EXPECT_EQ(result.counts.routableRoads, expected.routable);
+
+        // Ways are split where they share nodes: more edges than routable ways, all named
+        // edges carry the name of their way.
+        const kelda::RoadGraphSheet& graph = result.content.roads;
+        EXPECT_GT(graph.edges.size(), expected.routable);
+        // The sheet covers the box the extract was cut from, in its region and district.
+        EXPECT_FALSE(drawing.bounds.isEmpty());
+        EXPECT_LT(drawing.bounds.maxLon - drawing.bounds.minLon, kelda::kUnitsPerDegree / 20);
+        EXPECT_EQ(result.content.places.id.region, 1);
+        ASSERT_EQ(result.content.places.cities.size(), 1u);
+        EXPECT_EQ(result.content.places.cities[0].code, 110108);
+        EXPECT_GT(result.counts.places, 50u);
+        EXPECT_GT(result.counts.areas, 100u);
+    }
+}
+
+TEST(OsmImport, OneWayCarriagewaysRouteOnlyInTheirDirection)
+{
+    const osmimport::ImportResult result = Import(kData / "beijing-pku-tsinghua.osm.bz2");
+    kelda::RoadNetwork network;
+    network.build({&result.content.roads});
+    // The longest edge of the northbound or southbound carriageway of 中关村北大街.
+    std::uint32_t best = kelda::kNoEdge;
+    for (std::uint32_t e = 0; e < network.edgeCount(); ++e) {
+        const kelda::NetworkEdge& edge = network.edge(e);
+        if (edge.name != kelda::kNoString && network.name(edge.name) == "中关村北大街" &&
+            !edge.backwardOpen() &&
+            (best == kelda::kNoEdge || edge.lengthM > network.edge(best).lengthM))
+            best = e;
+    }
+    ASSERT_NE(best, kelda::kNoEdge);
+    const double length = network.edge(best).geometryM;
+    ASSERT_GT(length, 100);
+    auto at = [&](double share) {
+        kelda::RoadPosition p;
+        p.edge = best;
+        p.offsetM = share * length;
+        p.point = network.pointAlong(best, p.offsetM);
+        return p;
+    };
+
+    kelda::Router router(network);
+    kelda::RouteLeg along, against;
+    ASSERT_TRUE(router.route(at(0.2), at(0.8), kelda::RoutePreference::Distance, along));
+    EXPECT_NEAR(double(along.cost) / 10, 0.6 * length, 2.0); // straight along the carriageway
+    ASSERT_TRUE(router.route(at(0.8), at(0.2), kelda::RoutePreference::Distance, against));
+    EXPECT_GT(double(against.cost) / 10, length); // round by the other carriageway
+    for (const auto& legs : {along, against})
+        for (const kelda::LegPiece& piece : legs.pieces) {
+            const kelda::NetworkEdge& edge = network.edge(piece.edge);
+            EXPECT_TRUE(piece.reversed() ? edge.backwardOpen() : edge.forwardOpen());
+        }
+}
+
+TEST(OsmImport, TheSearchPagesFindImportedPlaces)
+{
+    // The built sheet alone, installed as the build installs it.
+    TempFolder program;
+    const fs::path map = program.path / "map" / "1";
+    fs::create_directories(map);
+    for (const char* ext : {".svw", ".tod", ".tot", ".idx"})
+        fs::copy_file(fs::path(ORVIX_OSM_SHEETS) / "11081" / (std::string("11081") + ext),
+                      map / (std::string("11081") + ext));
+    KeldaMapControl control(QString::fromStdString(program.path.string()),
+                            QString::fromStdString((program.path / "map").string()));
+    CKeldaMap& engine = control;
+    ASSERT_EQ(control.mapData().sheets().size(), 1u);
+    engine.SetSearchRegion(1);
+    ASSERT_EQ(engine.GetCityCount(), 1);
+    EXPECT_EQ(engine.GetCityName(0), QStringLiteral("海淀区"));
+
+    engine.SetSearchCategory(6, 0); // 科技院校, all
+    const int campuses = engine.SearchByInitials(0, QStringLiteral("qhdx"));
+    ASSERT_GT(campuses, 0);
+    EXPECT_TRUE(engine.GetInitialsResultName(0).startsWith(QStringLiteral("清华大学")));
+    EXPECT_GT(engine.SearchByCategory(0), campuses);
+    engine.SetSearchCategory(7, 0); // 金融保险, all
+    ASSERT_GT(engine.SearchByKeyword(-1, QStringLiteral("银行")), 0);
+    EXPECT_TRUE(engine.GetKeywordResultName(0).contains(QStringLiteral("银行")));
+    engine.SetSearchCategory(5, 0); // 餐饮住宿 around 五道口
+    EXPECT_GT(engine.SearchNearby(0, 116.3376, 39.9925, 1000), 0);
+}
+
+TEST(OsmImport, DamagedInputLeavesNoSheet)
+{
+    TempFolder scratch;
+    const std::string whole = ReadText(kData / "beijing-wangjing.osm.bz2");
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"truncated.osm.bz2", whole.substr(0, whole.size() / 2), "cannot be read"},
+        {"empty.osm", "", "cannot be read"},
+        {"garbage.osm.pbf", "this is not a map\n", "cannot be read"},
+        {"no-objects.osm", std::string(kXmlHead) + "</osm>\n", "no OpenStreetMap objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path input = scratch.path / c.name;
+        const fs::path out = scratch.path / "out";
+        WriteText(input, c.content);
+        const RunResult run = RunImport(input, out, scratch.path);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
+        EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+        fs::remove_all(out);
+    }
+    const RunResult missing =
+        RunImport(scratch.path / "none.osm", scratch.path / "out", scratch.path);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.stderrText.find("no such file"), std::string::npos);
+}
+
+TEST(OsmImport, BadObjectsAreNamedAndLeftOut)
+{
+    TempFolder scratch;
+    const fs::path input = scratch.path / "bad.osm";
+    WriteText(input,
+              std::string(kXmlHead) +
+                  "<node id='1' lat='40.0' lon='116.30'/>\n"
+                  "<node id='2' lat='40.0' lon='116.31'/>\n"
+                  "<node id='3' lat='95.0' lon='116.32'/>\n"
+                  "<way id='10'><nd ref='1'/><nd ref='2'/>"
+                  "<tag k='highway' v='residential'/><tag k='name' v='好路'/></way>\n"
+                  "<way id='11'><nd ref='2'/><nd ref='99'/><nd ref='1'/>"
+                  "<tag k='highway' v='service'/></way>\n"
+                  "<way id='12'><nd ref='1'/><tag k='highway' v='primary'/></way>\n"
+                  "<way id='13'><nd ref='2'/><nd ref='3'/><tag k='highway' v='primary'/></way>\n"
+                  "</osm>\n");
+    const fs::path out = scratch.path / "out";
+    const RunResult run = RunImport(input, out, scratch.path);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    for (const char* message : {"node 3: coordinates out of range", "way 11: node 99 is missing",
+                                "way 12: fewer than two nodes", "way 13: fewer than two nodes"})
+        EXPECT_NE(run.stderrText.find(message), std::string::npos) << message;
+
+    kelda::SheetContent content;
+    kelda::SheetManifest manifest;
+    std::string error;
+    ASSERT_TRUE(kelda::ReadSheet(out, 7, content, manifest, true, &error)) << error;
+    EXPECT_EQ(content.roads.edges.size(), 2u); // way 10, and way 11 without its missing node
+    EXPECT_NE(manifest.name.find("(OpenStreetMap)"), std::string::npos);
+    EXPECT_EQ(ReadText(out / "7.conf"), "7 1\n");
+}
+
+TEST(OsmImport, TheBuildInstallsTheRealSheetsBesideTheSampleMap)
+{
+    const fs::path program = ORVIX_PROGRAM_DIR;
+    std::vector<kelda::SheetDirectoryEntry> directory;
+    ASSERT_TRUE(kelda::ReadSheetDirectory(program / "map" / "sheets.lst", directory));
+    const std::string shipped = ReadText(program / "map" / "version.conf");
+    const std::string served =
+        ReadText(fs::path(ORVIX_MAP_SERVER) / "orvixmap2009/map/version.conf");
+    for (int sheet : {11081, 11082, 11051}) {
+        SCOPED_TRACE(sheet);
+        const std::string s = std::to_string(sheet);
+        EXPECT_TRUE(fs::exists(program / "map" / "1" / (s + ".svw")));
+        EXPECT_TRUE(fs::exists(fs::path(ORVIX_MAP_SERVER) / "orvixmap2009/map/1" / (s + ".idx")));
+        EXPECT_NE(shipped.find("\n" + s + " 1\n"), std::string::npos);
+        EXPECT_NE(served.find("\n" + s + " 1\n"), std::string::npos);
+        EXPECT_TRUE(std::any_of(directory.begin(), directory.end(), [&](const auto& e) {
+            return e.sheet == sheet && e.region == 1 &&
+                   e.name.find("(OpenStreetMap)") != std::string::npos;
+        }));
+    }
+    EXPECT_NE(shipped.find("1101 1\n"), std::string::npos); // the sample sheets stay listed
+}
+
+TEST(OsmImport, RoadTagsFollowTheUsualRules)
+{
+    using Tags = std::map<std::string, std::string>;
+    struct Case
+    {
+        Tags tags;
+        bool road;
+        FeatureClass cls;
+        std::uint8_t flags;
+        std::uint16_t kmh;
+        bool routable;
+        const char* name;
+    };
+    constexpr auto F = kelda::kOneWayForward, B = kelda::kOneWayBackward;
+    const Case cases[] = {
+        {{{"highway", "motorway"}, {"ref", "G6"}, {"name", "京藏高速"}},
+         true,
+         FeatureClass::Motorway,
+         F,
+         100,
+         true,
+         "京藏高速(G6)"},
+        {{{"highway", "motorway"}, {"oneway", "no"}},
+         true,
+         FeatureClass::Motorway,
+         0,
+         100,
+         true,
+         ""},
+        {{{"highway", "primary_link"}, {"oneway", "-1"}, {"maxspeed", "30 mph"}},
+         true,
+         FeatureClass::Primary,
+         B,
+         48,
+         true,
+         ""},
+        {{{"highway", "tertiary"}, {"junction", "roundabout"}, {"maxspeed", "CN:urban"}},
+         true,
+         FeatureClass::Tertiary,
+         F,
+         40,
+         true,
+         ""},
+        {{{"highway", "residential"}, {"oneway", "true"}, {"tunnel", "yes"}, {"maxspeed", "20"}},
+         true,
+         FeatureClass::Residential,
+         F | kelda::kTunnel,
+         20,
+         true,
+         ""},
+        {{{"highway", "living_street"},
+          {"bridge", "viaduct"},
+          {"name", "Lane"},
+          {"name:zh", "胡同"}},
+         true,
+         FeatureClass::Service,
+         kelda::kBridge,
+         20,
+         true,
+         "胡同"},
+        {{{"highway", "service"}, {"access", "private"}},
+         true,
+         FeatureClass::Service,
+         0,
+         20,
+         false,
+         ""},
+        {{{"highway", "secondary"}, {"motor_vehicle", "no"}},
+         true,
+         FeatureClass::Secondary,
+         0,
+         50,
+         false,
+         ""},
+        {{{"highway", "footway"}, {"name", "小路"}}, false, {}, 0, 0, false, ""},
+        {{{"highway", "pedestrian"}, {"area", "yes"}}, false, {}, 0, 0, false, ""},
+        {{{"highway", "service"}, {"area", "yes"}}, false, {}, 0, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        const auto road = osmimport::ReadRoadTags([&](const char* key) {
+            const auto it = c.tags.find(key);
+            return it == c.tags.end() ? nullptr : it->second.c_str();
+        });
+        SCOPED_TRACE(c.tags.begin()->second + " " + c.name);
+        ASSERT_EQ(road.has_value(), c.road);
+        if (!road)
+            continue;
+        EXPECT_EQ(road->cls, c.cls);
+        EXPECT_EQ(road->flags, c.flags);
+        EXPECT_EQ(road->speedKmh, c.kmh);
+        EXPECT_EQ(road->routable, c.routable);
+        EXPECT_EQ(road->name, c.name);
+    }
+}

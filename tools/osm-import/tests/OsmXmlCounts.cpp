@@ -98,9 +98,9 @@ bool CountOsmXml(const std::filesystem::path& bz2File, OsmXmlCounts& out, std::s
         return false;
 
     static const std::set<std::string> kMain = {
-        "motorway",     "motorway_link",  "trunk",    "trunk_link",   "primary",
-        "primary_link", "secondary",      "secondary_link", "tertiary", "tertiary_link",
-        "unclassified", "residential",    "living_street"};
+        "motorway",     "motorway_link", "trunk",          "trunk_link", "primary",
+        "primary_link", "secondary",     "secondary_link", "tertiary",   "tertiary_link",
+        "unclassified", "residential",   "living_street"};
     out = {};
     for (const Way& w : reader.ways) {
         const std::string highway = Tag(w, "highway");
@@ -120,13 +120,13 @@ bool CountOsmXml(const std::filesystem::path& bz2File, OsmXmlCounts& out, std::s
         out.routable += !closed("access") && !closed("motor_vehicle") && !closed("motorcar");
         const std::string oneway = Tag(w, "oneway");
         const std::string junction = Tag(w, "junction");
-        const bool implied = highway == "motorway" || junction == "roundabout" ||
-                             junction == "circular";
+        const bool implied =
+            highway == "motorway" || junction == "roundabout" || junction == "circular";
         out.oneWay += oneway == "yes" || oneway == "1" || oneway == "true" || oneway == "-1" ||
                       oneway == "reverse" ||
                       (implied && oneway != "no" && oneway != "false" && oneway != "0");
-        out.named += !Tag(w, "name:zh").empty() || !Tag(w, "name").empty() ||
-                     !Tag(w, "ref").empty();
+        out.named +=
+            !Tag(w, "name:zh").empty() || !Tag(w, "name").empty() || !Tag(w, "ref").empty();
     }
     return true;
 }
