@@ -279,7 +279,7 @@ private:
     void drawLabels(QPainter& p);
     void drawMeasurement(QPainter& p);
     void drawScaleBar(QPainter& p);
-    void drawSampleNotice(QPainter& p);
+    void drawNotices(QPainter& p);
     void drawNorthArrow(QPainter& p);
     void drawPrompt(QPainter& p);
     void drawNoMapNotice(QPainter& p);

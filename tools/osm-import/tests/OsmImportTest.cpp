@@ -4,6 +4,7 @@
 #include "OsmXmlCounts.h"
 #include "RoadTags.h"
 #include "keldamap/KeldaMapControl.h"
+#include "keldamap/MapNotices.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/sheet/SheetDirectory.h"
@@ -100,6 +101,16 @@ RunResult RunImport(const fs::path& input, const fs::path& outDir, const fs::pat
     return {WEXITSTATUS(status), ReadText(err)};
 }
 
+// A program folder holding one of the sheets the build imported, and nothing else.
+void InstallBuiltSheet(const fs::path& program, int sheet)
+{
+    const fs::path map = program / "map" / "1";
+    fs::create_directories(map);
+    const std::string name = std::to_string(sheet);
+    for (const char* ext : {".svw", ".tod", ".tot", ".idx"})
+        fs::copy_file(fs::path(ORVIX_OSM_SHEETS) / name / (name + ext), map / (name + ext));
+}
+
 const char* kXmlHead = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n";
 
 } // namespace
@@ -185,13 +196,8 @@ TEST(OsmImport, OneWayCarriagewaysRouteOnlyInTheirDirection)
 
 TEST(OsmImport, TheSearchPagesFindImportedPlaces)
 {
-    // The built sheet alone, installed as the build installs it.
     TempFolder program;
-    const fs::path map = program.path / "map" / "1";
-    fs::create_directories(map);
-    for (const char* ext : {".svw", ".tod", ".tot", ".idx"})
-        fs::copy_file(fs::path(ORVIX_OSM_SHEETS) / "11081" / (std::string("11081") + ext),
-                      map / (std::string("11081") + ext));
+    InstallBuiltSheet(program.path, 11081);
     KeldaMapControl control(QString::fromStdString(program.path.string()),
                             QString::fromStdString((program.path / "map").string()));
     CKeldaMap& engine = control;
@@ -393,4 +399,18 @@ TEST(OsmImport, RoadTagsFollowTheUsualRules)
         EXPECT_EQ(road->routable, c.routable);
         EXPECT_EQ(road->name, c.name);
     }
+}
+
+TEST(OsmImport, TheMapCreditsOpenStreetMapWhileTheSheetIsInView)
+{
+    TempFolder program;
+    InstallBuiltSheet(program.path, 11051);
+    KeldaMapControl control(QString::fromStdString(program.path.string()),
+                            QString::fromStdString((program.path / "map").string()));
+    control.resize(800, 600);
+    const QString credit = QStringLiteral("© OpenStreetMap contributors, ODbL");
+    control.SetMapView(116.47, 39.995, 5); // 望京
+    EXPECT_TRUE(kelda::MapNotices(control.mapData(), control.viewport()).contains(credit));
+    control.SetMapView(116.39, 39.90, 5); // 天安门, far from the sheet
+    EXPECT_FALSE(kelda::MapNotices(control.mapData(), control.viewport()).contains(credit));
 }
