@@ -2,6 +2,8 @@
 
 #include "keldamap/sheet/SheetFiles.h"
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 namespace osmimport {
@@ -31,19 +33,27 @@ bool PlaceCategories::parse(const std::string& text, std::string& error)
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream fields(line);
-        std::string tag;
+        std::string conditions;
         int major = -1, sub = -1;
-        const auto eq = (fields >> tag >> major >> sub) ? tag.find('=') : std::string::npos;
-        if (eq == std::string::npos || eq == 0 || eq + 1 == tag.size() || major < 0 ||
-            major >= int(std::size(kSubcategories)) || sub < 0 || sub >= kSubcategories[major]) {
+        Rule rule;
+        bool ok = bool(fields >> conditions >> major >> sub) && major >= 0 &&
+                  major < int(std::size(kSubcategories)) && sub >= 0 &&
+                  sub < kSubcategories[major] && conditions.back() != ',';
+        std::istringstream parts(conditions);
+        for (std::string part; ok && std::getline(parts, part, ',');) {
+            const auto at = part.find_first_of("=~");
+            ok = at != std::string::npos && at > 0 && at + 1 < part.size();
+            if (!ok)
+                break;
+            Condition c{part.substr(0, at), part.substr(at + 1), part[at] == '~'};
+            if (!c.contains && c.value == "*")
+                c.value.clear();
+            rule.conditions.push_back(std::move(c));
+        }
+        if (!ok || rule.conditions.empty()) {
             error = "place categories, line " + std::to_string(number) + ": not a rule";
             return false;
         }
-        Rule rule;
-        rule.key = tag.substr(0, eq);
-        rule.value = tag.substr(eq + 1);
-        if (rule.value == "*")
-            rule.value.clear();
         rule.category = {std::uint8_t(major), std::uint8_t(sub)};
         rules_.push_back(std::move(rule));
     }
@@ -53,8 +63,14 @@ bool PlaceCategories::parse(const std::string& text, std::string& error)
 std::optional<PlaceCategory> PlaceCategories::categoryOf(const TagLookup& tag) const
 {
     for (const Rule& rule : rules_) {
-        const char* value = tag(rule.key.c_str());
-        if (value && (rule.value.empty() || rule.value == value))
+        const bool matches =
+            std::all_of(rule.conditions.begin(), rule.conditions.end(), [&](const Condition& c) {
+                const char* value = tag(c.key.c_str());
+                return value && (c.value.empty() ||
+                                 (c.contains ? std::strstr(value, c.value.c_str()) != nullptr
+                                             : c.value == value));
+            });
+        if (matches)
             return rule.category;
     }
     return std::nullopt;

@@ -22,7 +22,8 @@ struct PlaceCategory
 class PlaceCategories
 {
 public:
-    // Lines "key=value<TAB>major<TAB>sub"; value "*" matches any value. '#' starts a comment.
+    // Lines "conditions<TAB>major<TAB>sub". Conditions are joined by ',', each "key=value",
+    // "key=*" (any value) or "key~text" (a value holding the text). '#' starts a comment.
     bool load(const std::filesystem::path& file, std::string& error);
     bool parse(const std::string& text, std::string& error);
 
@@ -31,10 +32,15 @@ public:
     std::size_t size() const { return rules_.size(); }
 
 private:
-    struct Rule
+    struct Condition
     {
         std::string key;
         std::string value; // empty: any value
+        bool contains = false;
+    };
+    struct Rule
+    {
+        std::vector<Condition> conditions;
         PlaceCategory category;
     };
     std::vector<Rule> rules_;

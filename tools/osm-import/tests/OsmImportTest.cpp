@@ -414,3 +414,45 @@ TEST(OsmImport, TheMapCreditsOpenStreetMapWhileTheSheetIsInView)
     control.SetMapView(116.39, 39.90, 5); // 天安门, far from the sheet
     EXPECT_FALSE(kelda::MapNotices(control.mapData(), control.viewport()).contains(credit));
 }
+
+TEST(OsmImport, TheCategoryTableFilesPlacesByTheirFirstMatchingLine)
+{
+    const osmimport::PlaceCategories categories = LoadCategories();
+    using Tags = std::map<std::string, std::string>;
+    struct Case
+    {
+        Tags tags;
+        int major, sub; // -1: no category
+    };
+    const Case cases[] = {
+        {{{"amenity", "bank"}, {"name", "中国工商银行海淀支行"}}, 7, 2},
+        {{{"amenity", "bank"}, {"name", "中国银行"}}, 7, 1},
+        {{{"amenity", "bank"}, {"name", "友利银行"}}, 7, 7},
+        {{{"railway", "station"}, {"station", "subway"}}, 3, 14},
+        {{{"railway", "station"}}, 3, 10},
+        {{{"shop", "supermarket"}}, 4, 8},
+        {{{"shop", "bicycle"}}, 4, 7},
+        {{{"amenity", "university"}}, 6, 1},
+        {{{"highway", "bus_stop"}}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const auto category = categories.categoryOf([&](const char* key) {
+            const auto it = c.tags.find(key);
+            return it == c.tags.end() ? nullptr : it->second.c_str();
+        });
+        SCOPED_TRACE(c.tags.begin()->second);
+        ASSERT_EQ(category.has_value(), c.major >= 0);
+        if (category) {
+            EXPECT_EQ(category->major, c.major);
+            EXPECT_EQ(category->sub, c.sub);
+        }
+    }
+
+    osmimport::PlaceCategories broken;
+    std::string error;
+    for (const char* text : {"amenity=bank\t7\n", "amenity\t7\t1\n", "amenity=bank\t3\t15\n",
+                             "amenity=bank,\t7\t1\n", "amenity=bank\t12\t0\n"}) {
+        EXPECT_FALSE(broken.parse(text, error)) << text;
+        EXPECT_NE(error.find("line 1"), std::string::npos);
+    }
+}
