@@ -116,6 +116,6 @@ void ImportTiledExtract(benchmark::State& state)
     state.counters["input_MB"] = double(fs::file_size(options.input)) / 1e6;
     state.counters["peak_RSS_MB"] = double(usage.ru_maxrss) / 1024;
 }
-BENCHMARK(ImportTiledExtract)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(ImportTiledExtract)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
