@@ -37,13 +37,7 @@ TagLookup LookupIn(const osmium::TagList& tags)
 
 bool Has(const osmium::TagList& tags, const char* key, std::initializer_list<const char*> values)
 {
-    const char* v = tags[key];
-    if (!v)
-        return false;
-    for (const char* want : values)
-        if (!std::strcmp(v, want))
-            return true;
-    return false;
+    return Is(tags[key], values);
 }
 
 std::optional<FeatureClass> AreaClassOf(const osmium::TagList& tags)
@@ -255,7 +249,7 @@ private:
         if (options_.progress && options_.progressEvery &&
             counts_.objects() % options_.progressEvery == 0)
             options_.progress(std::to_string(counts_.objects()) + " objects read, " +
-                              std::to_string(counts_.roads) + " roads, " +
+                              std::to_string(counts_.ways) + " ways, " +
                               std::to_string(counts_.places) + " places");
     }
 

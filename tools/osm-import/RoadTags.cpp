@@ -9,16 +9,6 @@ namespace {
 
 using kelda::FeatureClass;
 
-bool Is(const char* value, std::initializer_list<const char*> any)
-{
-    if (!value)
-        return false;
-    for (const char* v : any)
-        if (!std::strcmp(value, v))
-            return true;
-    return false;
-}
-
 std::string WithoutLinkSuffix(const std::string& highway)
 {
     constexpr const char* kLink = "_link";
@@ -29,6 +19,16 @@ std::string WithoutLinkSuffix(const std::string& highway)
 }
 
 } // namespace
+
+bool Is(const char* value, std::initializer_list<const char*> any)
+{
+    if (!value)
+        return false;
+    for (const char* v : any)
+        if (!std::strcmp(value, v))
+            return true;
+    return false;
+}
 
 std::optional<FeatureClass> RoadClassOf(const std::string& highway)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct RoadTags
     bool routable = true; // false: drawn only (no entry, private)
     std::string name;     // name:zh, else name; with the ref in brackets when both exist
 };
+
+// True when the value is one of `any`; false for nullptr (no such tag).
+bool Is(const char* value, std::initializer_list<const char*> any);
 
 // nullopt for a way that is not a drivable road (footway, rail, ...).
 std::optional<RoadTags> ReadRoadTags(const TagLookup& tag);

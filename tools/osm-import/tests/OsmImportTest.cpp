@@ -456,3 +456,44 @@ TEST(OsmImport, TheCategoryTableFilesPlacesByTheirFirstMatchingLine)
         EXPECT_NE(error.find("line 1"), std::string::npos);
     }
 }
+
+TEST(OsmImport, MultipolygonsBecomeAreasWithTheirHoles)
+{
+    TempFolder scratch;
+    const fs::path input = scratch.path / "lake.osm";
+    std::string xml = kXmlHead;
+    const double ring[2][4][2] = {
+        {{116.30, 40.00}, {116.32, 40.00}, {116.32, 40.02}, {116.30, 40.02}},
+        {{116.305, 40.005}, {116.315, 40.005}, {116.315, 40.015}, {116.305, 40.015}}};
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 4; ++i)
+            xml += "<node id='" + std::to_string(10 * r + i + 1) + "' lon='" +
+                   std::to_string(ring[r][i][0]) + "' lat='" + std::to_string(ring[r][i][1]) +
+                   "'/>\n";
+    xml += "<node id='30' lon='116.301' lat='40.001'><tag k='amenity' v='hospital'/>"
+           "<tag k='name' v='北京大学第三医院'/><tag k='addr:street' v='花园北路'/>"
+           "<tag k='addr:housenumber' v='49'/></node>\n"
+           "<way id='100'><nd ref='1'/><nd ref='2'/><nd ref='3'/><nd ref='4'/><nd ref='1'/></way>\n"
+           "<way id='101'><nd ref='11'/><nd ref='12'/><nd ref='13'/><nd ref='14'/><nd "
+           "ref='11'/></way>\n"
+           "<relation id='200'><member type='way' ref='100' role='outer'/>"
+           "<member type='way' ref='101' role='inner'/><tag k='type' v='multipolygon'/>"
+           "<tag k='natural' v='water'/><tag k='name' v='未名湖'/></relation>\n</osm>\n";
+    WriteText(input, xml);
+    const osmimport::ImportResult result = Import(input);
+    const kelda::DrawingSheet& d = result.content.drawing;
+    const auto lake = std::find_if(d.features.begin(), d.features.end(),
+                                   [](const auto& f) { return f.cls == FeatureClass::Water; });
+    ASSERT_NE(lake, d.features.end());
+    EXPECT_EQ(lake->partCount, 2u); // the outer ring and the island
+    EXPECT_EQ(d.strings.at(lake->name), "未名湖");
+
+    const kelda::PlaceSheet& places = result.content.places;
+    ASSERT_EQ(places.places.size(), 1u);
+    const kelda::PlaceRecord& hospital = places.places[0];
+    EXPECT_EQ(hospital.major, 8);
+    EXPECT_EQ(hospital.sub, 1);
+    EXPECT_EQ(places.strings.at(hospital.initials), "BJDXDSYY");
+    EXPECT_EQ(places.strings.at(hospital.address), "花园北路49号");
+    EXPECT_EQ(hospital.city, 0); // 海淀区, the district given
+}
