@@ -185,8 +185,9 @@ public:
             builder_.addArea(*cls, rings, name);
             ++counts_.areas;
         }
+        // A district's boundary names the sheet's district when the extract holds just one.
         if (Has(tags, "boundary", {"administrative"}) && Has(tags, "admin_level", {"6"}) &&
-            !name.empty() && districtRings_.empty()) {
+            !name.empty() && ++districts_ == 1) {
             districtRings_ = rings;
             districtName_ = name;
         }
@@ -196,8 +197,16 @@ public:
         addPlace(tags, PointOf(centre), 1);
     }
 
-    const std::vector<std::vector<GeoPoint>>& districtRings() const { return districtRings_; }
-    const std::string& districtName() const { return districtName_; }
+    const std::vector<std::vector<GeoPoint>>& districtRings() const
+    {
+        static const std::vector<std::vector<GeoPoint>> kNone;
+        return districts_ == 1 ? districtRings_ : kNone;
+    }
+    const std::string& districtName() const
+    {
+        static const std::string kNone;
+        return districts_ == 1 ? districtName_ : kNone;
+    }
     // What the nodes with valid coordinates cover.
     const kelda::GeoBox& extent() const { return extent_; }
 
@@ -259,6 +268,7 @@ private:
     // Places wait for the district's city record, which is known only at the end.
     std::vector<kelda::SheetBuilder::Place> pending_;
     std::uint16_t city_ = kelda::kNoCity;
+    int districts_ = 0;
     std::vector<std::vector<GeoPoint>> districtRings_;
     std::string districtName_;
     kelda::GeoBox extent_;

@@ -41,14 +41,16 @@ osmimport::PlaceCategories LoadCategories()
     return categories;
 }
 
-osmimport::ImportResult Import(const fs::path& input, std::vector<std::string>* problems = nullptr)
+// District 110108; its name given, or with `district` empty taken from the extract.
+osmimport::ImportResult Import(const fs::path& input, std::vector<std::string>* problems = nullptr,
+                               const std::string& district = "海淀区")
 {
     static const osmimport::PlaceCategories categories = LoadCategories();
     osmimport::ImportOptions options;
     options.input = input;
     options.sheet = 11081;
     options.districtCode = 110108;
-    options.districtName = "海淀区";
+    options.districtName = district;
     options.categories = &categories;
     options.problem = [problems](const std::string& m) {
         if (problems)
@@ -478,9 +480,12 @@ TEST(OsmImport, MultipolygonsBecomeAreasWithTheirHoles)
            "ref='11'/></way>\n"
            "<relation id='200'><member type='way' ref='100' role='outer'/>"
            "<member type='way' ref='101' role='inner'/><tag k='type' v='multipolygon'/>"
-           "<tag k='natural' v='water'/><tag k='name' v='未名湖'/></relation>\n</osm>\n";
+           "<tag k='natural' v='water'/><tag k='name' v='未名湖'/></relation>\n"
+           "<relation id='201'><member type='way' ref='100' role='outer'/>"
+           "<tag k='type' v='boundary'/><tag k='boundary' v='administrative'/>"
+           "<tag k='admin_level' v='6'/><tag k='name' v='海淀区'/></relation>\n</osm>\n";
     WriteText(input, xml);
-    const osmimport::ImportResult result = Import(input);
+    const osmimport::ImportResult result = Import(input, nullptr, "");
     const kelda::DrawingSheet& d = result.content.drawing;
     const auto lake = std::find_if(d.features.begin(), d.features.end(),
                                    [](const auto& f) { return f.cls == FeatureClass::Water; });
@@ -495,5 +500,11 @@ TEST(OsmImport, MultipolygonsBecomeAreasWithTheirHoles)
     EXPECT_EQ(hospital.sub, 1);
     EXPECT_EQ(places.strings.at(hospital.initials), "BJDXDSYY");
     EXPECT_EQ(places.strings.at(hospital.address), "花园北路49号");
-    EXPECT_EQ(hospital.city, 0); // 海淀区, the district given
+    // The district comes from the extract's boundary.
+    EXPECT_EQ(hospital.city, 0);
+    ASSERT_EQ(places.cities.size(), 1u);
+    EXPECT_EQ(places.strings.at(places.cities[0].name), "海淀区");
+    EXPECT_TRUE(std::any_of(d.features.begin(), d.features.end(), [&](const auto& f) {
+        return f.cls == FeatureClass::DistrictArea && f.attribute == 110108 && f.box == lake->box;
+    }));
 }
