@@ -1,7 +1,6 @@
 #include "keldamap/MapNotices.h"
 
 #include "keldamap/MapData.h"
-#include "keldamap/Mercator.h"
 #include "keldamap/Viewport.h"
 
 #include <algorithm>
@@ -19,12 +18,7 @@ QStringList MapNotices(const MapData& data, const Viewport& viewport)
         }))
         notices << QStringLiteral("示例地图 · 道路与地点为生成数据");
 
-    const WorldBox wb = viewport.worldBoxOf(viewport.groundClip());
-    const GeoPoint sw = GeoPointFromDegrees(LongitudeOfWorld({wb.minX, wb.minY}),
-                                            LatitudeOfWorld({wb.minX, wb.minY}));
-    const GeoPoint ne = GeoPointFromDegrees(LongitudeOfWorld({wb.maxX, wb.maxY}),
-                                            LatitudeOfWorld({wb.maxX, wb.maxY}));
-    const GeoBox view{sw.lon, sw.lat, ne.lon, ne.lat};
+    const GeoBox view = viewport.geoClip();
     if (std::any_of(sheets.begin(), sheets.end(), [&](const auto& sheet) {
             return sheet->name.find(kOpenStreetMapMark) != std::string::npos &&
                    sheet->bounds.intersects(view);
