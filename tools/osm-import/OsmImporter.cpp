@@ -15,6 +15,7 @@
 #include <osmium/io/any_input.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
+#include <utility>
 
 namespace osmimport {
 namespace {
@@ -124,7 +125,7 @@ public:
             return;
         }
         extent_.extend(PointOf(node.location()));
-        addPlace(node.tags(), PointOf(node.location()), 0);
+        addPlace(node.tags(), PointOf(node.location()), 0, true);
     }
 
     void way(const osmium::Way& way)
@@ -194,7 +195,7 @@ public:
         const osmium::Box box = area.envelope();
         const osmium::Location centre((box.bottom_left().lon() + box.top_right().lon()) / 2,
                                       (box.bottom_left().lat() + box.top_right().lat()) / 2);
-        addPlace(tags, PointOf(centre), 1);
+        addPlace(tags, PointOf(centre), 1, false);
     }
 
     const std::vector<std::vector<GeoPoint>>& districtRings() const
@@ -212,17 +213,22 @@ public:
 
     void setCity(std::uint16_t city) { city_ = city; }
 
-    void flushPlaces()
+    // Nodes outside the sheet's bounds came with the ways and relations that reach beyond it:
+    // the sheets around it hold those places. Areas are whole, their places are kept.
+    void flushPlaces(const kelda::GeoBox& bounds)
     {
-        for (auto& place : pending_) {
+        for (auto& [place, fromNode] : pending_) {
+            if (fromNode && !bounds.contains(place.position))
+                continue;
             place.city = city_;
             builder_.addPlace(place);
+            ++counts_.places;
         }
         pending_.clear();
     }
 
 private:
-    void addPlace(const osmium::TagList& tags, GeoPoint at, std::uint16_t rank)
+    void addPlace(const osmium::TagList& tags, GeoPoint at, std::uint16_t rank, bool fromNode)
     {
         if (!options_.categories || tags.empty())
             return;
@@ -242,8 +248,7 @@ private:
         place.address = AddressOf(tags);
         if (const char* phone = tags["phone"])
             place.phone = phone;
-        pending_.push_back(std::move(place));
-        ++counts_.places;
+        pending_.emplace_back(std::move(place), fromNode);
     }
 
     void problem(const std::string& message)
@@ -259,14 +264,14 @@ private:
             counts_.objects() % options_.progressEvery == 0)
             options_.progress(std::to_string(counts_.objects()) + " objects read, " +
                               std::to_string(counts_.ways) + " ways, " +
-                              std::to_string(counts_.places) + " places");
+                              std::to_string(pending_.size()) + " places");
     }
 
     const ImportOptions& options_;
     kelda::SheetBuilder& builder_;
     ImportCounts& counts_;
     // Places wait for the district's city record, which is known only at the end.
-    std::vector<kelda::SheetBuilder::Place> pending_;
+    std::vector<std::pair<kelda::SheetBuilder::Place, bool>> pending_; // with "from a node"
     std::uint16_t city_ = kelda::kNoCity;
     int districts_ = 0;
     std::vector<std::vector<GeoPoint>> districtRings_;
@@ -339,7 +344,7 @@ bool ImportOsm(const ImportOptions& options, ImportResult& result, std::string& 
         }
         builder.setBounds(bounds);
         AddRegionAndDistrict(options, handler, builder, bounds, result.districtName);
-        handler.flushPlaces();
+        handler.flushPlaces(bounds);
     } catch (const std::exception& e) {
         error = options.input.u8string() + ": cannot be read: " + e.what();
         return false;

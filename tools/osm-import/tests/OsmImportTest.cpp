@@ -154,6 +154,12 @@ TEST(OsmImport, RealExtractsKeepEveryRoadWithItsDirectionAndName)
         ASSERT_EQ(result.content.places.cities.size(), 1u);
         EXPECT_EQ(result.content.places.cities[0].code, 110108);
         EXPECT_GT(result.counts.places, 50u);
+        // Stations of lines that only pass through the extract stay out; whole areas stay in.
+        kelda::GeoBox near = drawing.bounds;
+        const std::int32_t margin = kelda::kUnitsPerDegree / 100;
+        near.minLon -= margin, near.minLat -= margin, near.maxLon += margin, near.maxLat += margin;
+        for (const kelda::PlaceRecord& p : result.content.places.places)
+            EXPECT_TRUE(near.contains(p.position)) << result.content.places.strings.at(p.name);
         EXPECT_GT(result.counts.areas, 100u);
     }
 }
