@@ -156,7 +156,7 @@ TEST(OsmImport, RealExtractsKeepEveryRoadWithItsDirectionAndName)
         EXPECT_GT(result.counts.places, 50u);
         // Stations of lines that only pass through the extract stay out; whole areas stay in.
         kelda::GeoBox near = drawing.bounds;
-        const std::int32_t margin = kelda::kUnitsPerDegree / 100;
+        const std::int32_t margin = kelda::kUnitsPerDegree * 3 / 100; // big parks
         near.minLon -= margin, near.minLat -= margin, near.maxLon += margin, near.maxLat += margin;
         for (const kelda::PlaceRecord& p : result.content.places.places)
             EXPECT_TRUE(near.contains(p.position)) << result.content.places.strings.at(p.name);
