@@ -1,5 +1,6 @@
 #include "keldamap/KeldaMapControl.h"
 
+#include "keldamap/MapNotices.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/places/PlaceEngine.h"
 #include "keldamap/sheet/GeoMath.h"
@@ -633,7 +634,7 @@ void KeldaMapControl::paintAll(QPainter& p)
     if (showVehicle_ && hasFix_ && !places_->HidesVehicle())
         drawVehicle(p);
     drawScaleBar(p);
-    drawSampleNotice(p);
+    drawNotices(p);
     drawNorthArrow(p);
     drawPrompt(p);
 }
@@ -778,28 +779,22 @@ void KeldaMapControl::drawScaleBar(QPainter& p)
     p.drawPath(path);
 }
 
-// Sample sheets carry "示例地图" in their names; the map then says so on screen, so
-// nobody mistakes the generated roads and places for real ones.
-void KeldaMapControl::drawSampleNotice(QPainter& p)
+void KeldaMapControl::drawNotices(QPainter& p)
 {
-    static const std::string kSampleMark = "示例地图";
-    const auto& sheets = data_.sheets();
-    const bool sample = std::any_of(sheets.begin(), sheets.end(), [](const auto& sheet) {
-        return sheet->name.find(kSampleMark) != std::string::npos;
-    });
-    if (!sample)
-        return;
+    const QStringList notices = kelda::MapNotices(data_, viewport_);
     const MapStyle& style = displayMode_ == 1 ? night_ : day_;
     QFont font = p.font();
     font.setPixelSize(12);
     p.setFont(font);
-    const QString text = QStringLiteral("示例地图 · 道路与地点为生成数据");
-    const QRect box(width() - 260, height() - 26, 250, 18);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.night ? QColor(20, 26, 34, 200) : QColor(255, 255, 255, 200));
-    p.drawRoundedRect(box, 4, 4);
-    p.setPen(style.text);
-    p.drawText(box, Qt::AlignCenter, text);
+    int bottom = height() - 8;
+    for (auto it = notices.rbegin(); it != notices.rend(); ++it, bottom -= 22) {
+        const QRect box(width() - 260, bottom - 18, 250, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(style.night ? QColor(20, 26, 34, 200) : QColor(255, 255, 255, 200));
+        p.drawRoundedRect(box, 4, 4);
+        p.setPen(style.text);
+        p.drawText(box, Qt::AlignCenter, *it);
+    }
 }
 
 void KeldaMapControl::drawNorthArrow(QPainter& p)

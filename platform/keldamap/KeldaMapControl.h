@@ -281,7 +281,7 @@ private:
     void drawMeasurement(QPainter& p);
     const std::vector<std::pair<double, double>>& shownMeasurement() const;
     void drawScaleBar(QPainter& p);
-    void drawSampleNotice(QPainter& p);
+    void drawNotices(QPainter& p);
     void drawNorthArrow(QPainter& p);
     void drawPrompt(QPainter& p);
     void drawNoMapNotice(QPainter& p);

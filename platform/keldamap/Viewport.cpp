@@ -136,6 +136,16 @@ WorldBox Viewport::worldBoxOf(const GroundRect& r) const
     return box;
 }
 
+GeoBox Viewport::geoClip() const
+{
+    const WorldBox wb = worldBoxOf(groundClip());
+    const GeoPoint sw = GeoPointFromDegrees(LongitudeOfWorld({wb.minX, wb.minY}),
+                                            LatitudeOfWorld({wb.minX, wb.minY}));
+    const GeoPoint ne = GeoPointFromDegrees(LongitudeOfWorld({wb.maxX, wb.maxY}),
+                                            LatitudeOfWorld({wb.maxX, wb.maxY}));
+    return {sw.lon, sw.lat, ne.lon, ne.lat};
+}
+
 void Viewport::panBy(double dx, double dy)
 {
     centre_ = groundToWorld({dx, -dy});

@@ -103,6 +103,8 @@ public:
     // The ground area drawn, generously covering the widget.
     GroundRect groundClip() const;
     WorldBox worldBoxOf(const GroundRect& r) const;
+    // The sheet coordinates of the ground clip's world box.
+    GeoBox geoClip() const;
 
     // Moves the view point by (dx, dy) screen pixels (the map content moves the other way).
     void panBy(double dx, double dy);

@@ -90,12 +90,7 @@ Viewport View(double lon, double lat, double groundMetresPerPixel)
 // Road edges of the graph and places inside the view, as the data holds them.
 void CountInView(const MapData& data, const Viewport& vp, benchmark::State& state)
 {
-    const WorldBox wb = vp.worldBoxOf(vp.groundClip());
-    const GeoPoint sw = GeoPointFromDegrees(LongitudeOfWorld({wb.minX, wb.minY}),
-                                            LatitudeOfWorld({wb.minX, wb.minY}));
-    const GeoPoint ne = GeoPointFromDegrees(LongitudeOfWorld({wb.maxX, wb.maxY}),
-                                            LatitudeOfWorld({wb.maxX, wb.maxY}));
-    const GeoBox box{sw.lon, sw.lat, ne.lon, ne.lat};
+    const GeoBox box = vp.geoClip();
     long edges = 0, places = 0;
     for (const auto& s : data.sheets()) {
         const auto& g = s->content.roads;
