@@ -30,6 +30,7 @@
 
 #include "keldamap/navigation/Guidance.h"
 #include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/ReroutePolicy.h"
 #include "keldamap/navigation/RoadBook.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
@@ -168,15 +169,26 @@ private:
 
     void refreshNetwork();
     std::optional<RoutePoint> makePoint(double lon, double lat, const QString& label, bool snap);
+    // A leg that leaves along `startCourse` (compass degrees, NaN for any way) if one exists.
+    bool routeLeg(const RoadPosition& from, const RoadPosition& to, RoutePreference preference,
+                  RouteLeg& leg, double startCourse);
     // Plans through `stops` (their road positions set); speaks why when it cannot.
     std::unique_ptr<Route> plan(const std::vector<PlannedStop>& stops, RoutePreference preference,
                                 double startCourse, bool announceFailure = true);
     RoutePreference preferenceOf(int preference) const;
+    // The vehicle's course when the last fix was taken near the point and moving, else NaN.
+    double headingAt(double longitude, double latitude) const;
+    void routePointsChanged();
     void setPlanned(std::unique_ptr<Route> route);
     void setPosition(std::unique_ptr<Route> route);
     void navigate(Mode mode);
-    void handle(const std::vector<GuidanceEvent>& events, const GuidanceFix& fix, bool simulated);
+    void handle(const std::vector<GuidanceEvent>& events, bool simulated);
     bool reroute(const GuidanceFix& fix);
+    // Re-routes when the vehicle is off its route and the policy lets it.
+    void rerouteIfDue(const GuidanceFix& fix);
+    // On the first fix along a new route: "请调头" instead of the prompts when it runs against
+    // the heading.
+    void checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix);
     Route* guidedRoute() const;
     void stopSimulation();
     void changed();
@@ -202,7 +214,9 @@ private:
     std::unique_ptr<Route> position_;
     Mode mode_ = Mode::None;
     Guidance guidance_;
-    int fixesSinceReroute_ = 0;
+    ReroutePolicy reroutePolicy_;
+    bool headingCheckDue_ = false;
+    bool offRouteUnannounced_ = false;
     bool hasFix_ = false;
     GuidanceFix lastFix_;
 
