@@ -78,9 +78,11 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
     setFocusPolicy(Qt::StrongFocus);
     layerFile_ = QDir(programFolder_).filePath(QStringLiteral("Conf/layers.conf"));
     layers_.load(layerFile_);
+    settingsFile_ = QDir(programFolder_).filePath(QStringLiteral("Conf/navigation.conf"));
+    settings_ = EngineSettings::Load(settingsFile_);
     vehicleImage_ = DefaultVehicle();
-    voice_.setVolume(4);
-    voice_.setSpeed(5);
+    voice_.setVolume(settings_.voiceVolume);
+    voice_.setSpeed(settings_.voiceSpeed);
     viewport_.setSize(std::max(1, width()), std::max(1, height()));
     viewport_.setCenter(WorldFromDegrees(116.397, 39.908));
     viewport_.setMetresPerPixel(2000);
@@ -422,18 +424,54 @@ void KeldaMapControl::Speak(const QString& text, int flag)
         return;
     prompt_ = text;
     promptTimer_.start(kPromptMs);
-    voice_.speak(text, flag == 1);
+    if (!settings_.voiceMuted)
+        voice_.speak(text, flag == 1);
     update();
 }
 
 void KeldaMapControl::SetVoiceVolume(int volume)
 {
     voice_.setVolume(volume);
+    storeSettings();
 }
 
 void KeldaMapControl::SetVoiceSpeed(int speed)
 {
     voice_.setSpeed(speed);
+    storeSettings();
+}
+
+int KeldaMapControl::GetVoiceVolume() const
+{
+    return voice_.volume();
+}
+
+int KeldaMapControl::GetVoiceSpeed() const
+{
+    return voice_.speed();
+}
+
+void KeldaMapControl::SetVoiceMute(int mute)
+{
+    settings_.voiceMuted = mute != 0;
+    storeSettings();
+}
+
+bool KeldaMapControl::GetVoiceMute() const
+{
+    return settings_.voiceMuted;
+}
+
+void KeldaMapControl::storeSettings()
+{
+    settings_.voiceVolume = voice_.volume();
+    settings_.voiceSpeed = voice_.speed();
+    if (navigation_) {
+        settings_.routePreference = navigation_->GetRoutePreference();
+        settings_.offRouteM = navigation_->GetOffRouteDistance();
+        settings_.simulationKmh = navigation_->GetSimulationSpeed();
+    }
+    settings_.save(settingsFile_);
 }
 
 bool KeldaMapControl::AddMapLabel(int x, int y, const QString& text, int style, int size, int)

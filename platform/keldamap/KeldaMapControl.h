@@ -27,6 +27,7 @@
 // turns them into engine operations).
 
 #include "engine/KeldaMap.h"
+#include "keldamap/EngineSettings.h"
 #include "keldamap/LayerSet.h"
 #include "keldamap/MapData.h"
 #include "keldamap/MapRenderer.h"
@@ -97,6 +98,10 @@ public:
     void Speak(const QString& text, int flag) override;
     void SetVoiceVolume(int volume) override;
     void SetVoiceSpeed(int speed) override;
+    int GetVoiceVolume() const override;
+    int GetVoiceSpeed() const override;
+    void SetVoiceMute(int mute) override;
+    bool GetVoiceMute() const override;
     bool AddMapLabel(int x, int y, const QString& text, int style, int size, int reserved) override;
 
     // --- Regions and cities of the search pages
@@ -196,6 +201,7 @@ public:
     bool HasRoute() const override;
     void ClearRoute() override;
     void SetRoutePreference(int preference) override;
+    int GetRoutePreference() const override;
     double GetOffRouteDistance() const override;
     void SetOffRouteDistance(double metres) override;
     bool GetAutoReroute() const override;
@@ -232,6 +238,7 @@ public:
     bool ControlSimulation(int action, int arg) override;
     int GetSimulationState() const override;
     void SetSimulationSpeed(double kmh) override;
+    double GetSimulationSpeed() const override;
 
     // --- Beyond the program's operations: tools, tests, the map update.
     // Reads the installed sheets again (after an import); returns how many are loaded.
@@ -296,10 +303,14 @@ private:
     bool navigating() const;
     void createPlaceEngine();
     void createNavigationEngine();
+    // Keeps the settings the engine holds now for the next start.
+    void storeSettings();
 
     QString programFolder_;
     QString sheetFolder_;
     QString layerFile_;
+    QString settingsFile_;
+    kelda::EngineSettings settings_;
 
     kelda::MapData data_;
     kelda::RegionIndex regions_;

@@ -14,6 +14,9 @@ void KeldaMapControl::createNavigationEngine()
             moveVehicle(lon, lat, course, kmh);
         },
         [this] { update(); });
+    navigation_->SetRoutePreference(settings_.routePreference);
+    navigation_->SetOffRouteDistance(settings_.offRouteM);
+    navigation_->SetSimulationSpeed(settings_.simulationKmh);
 }
 
 // ---- Route points and planning -----------------------------------------------------------------
@@ -85,6 +88,12 @@ void KeldaMapControl::ClearRoute()
 void KeldaMapControl::SetRoutePreference(int preference)
 {
     navigation_->SetRoutePreference(preference);
+    storeSettings();
+}
+
+int KeldaMapControl::GetRoutePreference() const
+{
+    return navigation_->GetRoutePreference();
 }
 
 double KeldaMapControl::GetOffRouteDistance() const
@@ -95,6 +104,7 @@ double KeldaMapControl::GetOffRouteDistance() const
 void KeldaMapControl::SetOffRouteDistance(double metres)
 {
     navigation_->SetOffRouteDistance(metres);
+    storeSettings();
 }
 
 bool KeldaMapControl::GetAutoReroute() const
@@ -253,4 +263,10 @@ int KeldaMapControl::GetSimulationState() const
 void KeldaMapControl::SetSimulationSpeed(double kmh)
 {
     navigation_->SetSimulationSpeed(kmh);
+    storeSettings();
+}
+
+double KeldaMapControl::GetSimulationSpeed() const
+{
+    return navigation_->GetSimulationSpeed();
 }

@@ -91,6 +91,7 @@ public:
     // Clears the planned and the position route and ends their navigation and simulation.
     void ClearRoute();
     void SetRoutePreference(int preference);
+    int GetRoutePreference() const { return static_cast<int>(preference_); }
     double GetOffRouteDistance() const;
     void SetOffRouteDistance(double metres);
     bool GetAutoReroute() const;
@@ -130,6 +131,7 @@ public:
     bool ControlSimulation(int action, int arg);
     int GetSimulationState() const;
     void SetSimulationSpeed(double kmh);
+    double GetSimulationSpeed() const { return simulation_.speedKmh(); }
 
     // --- What the control calls besides the operations
     // Every fix the receiver gives (SetGpsFix); course in compass degrees, speed in km/h.

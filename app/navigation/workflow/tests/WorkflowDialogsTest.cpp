@@ -167,8 +167,9 @@ TEST(NavigationSettings, RadiosTellTheEngineAtOnceAndCancelKeepsIt)
         << "a cancelled dialog still sets the unchanged speed";
 
     engine.ClearCalls();
+    engine.SetResult("GetRoutePreference", 2);
     CNavigationSettingsDlg again(engine, speed);
-    EXPECT_TRUE(again.ShortestDistance()->isChecked()) << "whatever the engine holds";
+    EXPECT_TRUE(again.ShortestTime()->isChecked()) << "as the engine holds it";
     again.ShortestDistance()->click();
     again.SpeedSlider()->setValue(150);
     again.OffRouteSlider()->setValue(200);
@@ -179,23 +180,41 @@ TEST(NavigationSettings, RadiosTellTheEngineAtOnceAndCancelKeepsIt)
                            "SetSimulationSpeed(150)"}));
 }
 
-TEST(VoiceSettings, OpensAfreshAndSendsNothing)
+// An engine holding the first start's voice settings.
+void HoldVoice(RecordingKeldaMap& engine, int volume = 4, int speed = 5, bool muted = false)
+{
+    engine.SetResult("GetVoiceVolume", volume);
+    engine.SetResult("GetVoiceSpeed", speed);
+    engine.SetResult("GetVoiceMute", muted);
+}
+
+TEST(VoiceSettings, OpensOnWhatTheEngineHoldsAndSendsNothing)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine, 7, 2, true);
     CVoiceSettingsDlg dialog(engine);
-    EXPECT_EQ(dialog.Volume(), 4);
-    EXPECT_EQ(dialog.Speed(), 5);
-    EXPECT_EQ(dialog.VolumeBar()->value(), 4);
-    EXPECT_EQ(dialog.SpeedBar()->value(), 5);
+    EXPECT_EQ(dialog.Volume(), 7);
+    EXPECT_EQ(dialog.Speed(), 2);
+    EXPECT_EQ(dialog.VolumeBar()->value(), 7);
+    EXPECT_EQ(dialog.SpeedBar()->value(), 2);
     EXPECT_EQ(dialog.VolumeBar()->maximum(), 9);
     EXPECT_TRUE(dialog.TestBox()->isChecked());
-    EXPECT_FALSE(dialog.MuteBox()->isChecked());
-    EXPECT_TRUE(engine.Calls().empty());
+    EXPECT_TRUE(dialog.MuteBox()->isChecked());
+    EXPECT_FALSE(dialog.VolumeUpButton()->isEnabled());
+    EXPECT_EQ(engine.Trace({"SetVoiceVolume", "SetVoiceSpeed", "SetVoiceMute", "Speak"}),
+              QStringList());
+
+    RecordingKeldaMap odd;
+    HoldVoice(odd, 40, -3);
+    CVoiceSettingsDlg clamped(odd);
+    EXPECT_EQ(clamped.Volume(), 9);
+    EXPECT_EQ(clamped.Speed(), 0);
 }
 
 TEST(VoiceSettings, VolumeStopsAtNineAndZero)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine);
     CVoiceSettingsDlg dialog(engine);
     for (int i = 0; i < 4; ++i)
         dialog.VolumeUp();
@@ -226,6 +245,7 @@ TEST(VoiceSettings, VolumeStopsAtNineAndZero)
 TEST(VoiceSettings, SpeedButtonsDriveTheSpeechSpeed)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine);
     CVoiceSettingsDlg dialog(engine);
     dialog.TestBox()->click();
     EXPECT_FALSE(dialog.Testing());
@@ -234,7 +254,7 @@ TEST(VoiceSettings, SpeedButtonsDriveTheSpeechSpeed)
     dialog.SpeedUpButton()->click();
     EXPECT_EQ(dialog.Speed(), 6);
     EXPECT_EQ(dialog.SpeedBar()->value(), 6);
-    EXPECT_EQ(engine.Trace(),
+    EXPECT_EQ(engine.Trace({"SetVoiceSpeed", "Speak"}),
               QStringList({"SetVoiceSpeed(4)", "SetVoiceSpeed(5)", "SetVoiceSpeed(6)"}))
         << "no test phrase with test off";
 }
@@ -242,6 +262,7 @@ TEST(VoiceSettings, SpeedButtonsDriveTheSpeechSpeed)
 TEST(VoiceSettings, MuteSilencesAndLocksTheButtons)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine);
     CVoiceSettingsDlg dialog(engine);
     dialog.VolumeUp();
     engine.ClearCalls();
@@ -256,5 +277,6 @@ TEST(VoiceSettings, MuteSilencesAndLocksTheButtons)
     EXPECT_EQ(dialog.Speed(), 5);
     dialog.MuteBox()->click();
     EXPECT_TRUE(dialog.VolumeUpButton()->isEnabled());
-    EXPECT_EQ(engine.Trace(), QStringList({"SetVoiceVolume(0)", "SetVoiceVolume(5)"}));
+    EXPECT_EQ(engine.Trace({"SetVoiceVolume", "SetVoiceMute"}),
+              QStringList({"SetVoiceMute(1)", "SetVoiceMute(0)"}));
 }
