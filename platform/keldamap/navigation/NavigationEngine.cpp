@@ -968,7 +968,19 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         const Waypoint& w = line_.at(std::min(target, line_.count()));
         scene.next = {true, kTurnStraight, lineGuidance_.distanceToTargetM(), w.name};
     }
+    scene.guidance = guidancePanel(QDateTime::currentDateTime());
     PaintNavigation(painter, viewport, scene, night);
+}
+
+GuidancePanel NavigationEngine::guidancePanel(const QDateTime& now) const
+{
+    if (SimulationOwnsVehicle())
+        return MakeGuidancePanel(
+            *simulation_.route(), simulation_.progressM(),
+            simulation_.state() == Simulation::Running ? simulation_.speedKmh() : 0, now);
+    if (guidance_.active() && guidance_.started())
+        return MakeGuidancePanel(*guidance_.route(), guidance_.progressM(), lastFix_.speedKmh, now);
+    return {};
 }
 
 } // namespace kelda

@@ -29,6 +29,7 @@
 //                                 FinishRouteData); otherwise the number of bytes taken.
 
 #include "keldamap/navigation/Guidance.h"
+#include "keldamap/navigation/GuidancePanel.h"
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/ReroutePolicy.h"
 #include "keldamap/navigation/RoadBook.h"
@@ -145,6 +146,9 @@ public:
     bool SimulationOwnsVehicle() const;
     // One step of the simulated drive (the timer calls it every 100 ms; tests call it directly).
     void AdvanceSimulation(double seconds);
+
+    // What the guidance panel shows at `now`; hidden while nothing is driven.
+    GuidancePanel guidancePanel(const QDateTime& now) const;
 
     // For tests and tools.
     const Route* plannedRoute() const { return planned_.get(); }

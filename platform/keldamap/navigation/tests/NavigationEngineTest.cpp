@@ -300,6 +300,44 @@ TEST_F(Engine, SimulationDrivesTheRouteWithPrompts)
     EXPECT_EQ(engine->GetSimulationState(), 0);
 }
 
+TEST_F(Engine, GuidancePanelCountsDownAlongTheDrive)
+{
+    const QDateTime now(QDate(2026, 5, 1), QTime(14, 0));
+    EXPECT_FALSE(engine->guidancePanel(now).shown);
+    ASSERT_TRUE(planFrom(100, 0, 2900, 400));
+    const double length = engine->plannedRoute()->lengthM();
+    const double time = engine->plannedRoute()->timeS();
+    engine->SetSimulationSpeed(72);
+    ASSERT_TRUE(engine->ControlSimulation(0, 0));
+    GuidancePanel panel = engine->guidancePanel(now);
+    ASSERT_TRUE(panel.shown);
+    EXPECT_NEAR(panel.remainingM, length, 1);
+    EXPECT_EQ(panel.remainingText(),
+              QString::fromUtf8("剩余 %1公里").arg(length / 1000, 0, 'f', 1));
+    EXPECT_EQ(panel.arrival, now.addSecs(std::lround(time)));
+    EXPECT_EQ(panel.speedText(), QString("72km/h"));
+
+    double before = panel.remainingM, beforeS = panel.remainingS;
+    while (engine->GetSimulationState() == 2) {
+        engine->AdvanceSimulation(10);
+        panel = engine->guidancePanel(now);
+        if (!panel.shown)
+            break;
+        EXPECT_LT(panel.remainingM, before);
+        EXPECT_LT(panel.remainingS, beforeS);
+        before = panel.remainingM;
+        beforeS = panel.remainingS;
+    }
+    EXPECT_FALSE(panel.shown) << "hidden once the drive is over";
+
+    // Near the end it counts in metres.
+    GuidancePanel last;
+    last.remainingM = 847;
+    last.arrival = now.addSecs(3 * 60 + 40);
+    EXPECT_EQ(last.remainingText(), QString::fromUtf8("剩余 850米"));
+    EXPECT_EQ(last.arrivalText(), QString::fromUtf8("预计到达 14:03"));
+}
+
 TEST_F(Engine, OneKeyNavigationTakesTheNearestByRoad)
 {
     fix(FixAt(100, 0, 90, 30));
