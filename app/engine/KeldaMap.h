@@ -12,6 +12,10 @@
 // 0-based unless a method says otherwise; `bool` results are success or a state
 // flag, `int` results are counts, indexes or states, and -1 means refusal or
 // "none" where stated.
+
+// The major category code that stands for every category in SetSearchCategory.
+constexpr int kEveryPlaceMajor = 12;
+
 class CKeldaMap
 {
 public:
@@ -192,7 +196,8 @@ public:
     virtual int GetCurrentCityIndex() const = 0;
     virtual int GetCityCount() const = 0;
     virtual QString GetCityName(int city) const = 0;
-    // Major category code and subcategory code (0 = all).
+    // Major category code and subcategory code (0 = all); major kEveryPlaceMajor
+    // searches every category.
     virtual void SetSearchCategory(int major, int sub) = 0;
 
     virtual int SearchByCategory(int city) = 0;

@@ -103,7 +103,7 @@ void CSearchPage::Initialise()
     if (progress_)
         layout_->addWidget(progress_);
     ClearResults();
-    FillCategoryBoxes(majorBox_, subBox_);
+    FillCategoryBoxes(majorBox_, subBox_, setup_.everyCategory);
     FillRegionBox(regionBox_);
     RefreshRegion();
     if (progress_) {

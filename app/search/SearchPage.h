@@ -49,6 +49,8 @@ protected:
         SearchResultOperations operations;
         QStringList columns;
         bool progressBar;
+        // The category choice starts on "全部", every category.
+        bool everyCategory = false;
     };
     CSearchPage(const Setup& setup, QWidget* parent);
 

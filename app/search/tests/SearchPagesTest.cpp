@@ -91,6 +91,8 @@ protected:
     {
         std::unique_ptr<CSearchPage> created = CreatePage(page);
         engine.SetResult(SearchOperation(page), 2);
+        if (page == Page::Initials) // from "全部" to the first category
+            Choose(Child<QComboBox>(*created, "majorBox"), 1);
         if (page == Page::Initials || page == Page::Keyword) {
             Child<QLineEdit>(*created, "textEdit")->setText("bj");
             Child<QPushButton>(*created, "searchButton")->click();
@@ -124,8 +126,12 @@ TEST_F(SearchPages, InitialisationSelectsTheRegionUnderTheMapCentreWithoutSearch
         EXPECT_EQ(regions->count(), 32);
         EXPECT_EQ(regions->currentText(), U("广东省"));
         EXPECT_EQ(Child<QComboBox>(*page, "cityBox")->currentText(), U("密云县"));
-        EXPECT_EQ(Child<QComboBox>(*page, "majorBox")->currentText(), U("政府机关"));
-        EXPECT_EQ(Child<QComboBox>(*page, "subBox")->currentText(), U("省政府机关"));
+        // The first-letter page starts on every category.
+        const bool every = kind == Page::Initials;
+        EXPECT_EQ(Child<QComboBox>(*page, "majorBox")->currentText(),
+                  every ? U("全部") : U("政府机关"));
+        EXPECT_EQ(Child<QComboBox>(*page, "subBox")->currentText(),
+                  every ? U("全部") : U("省政府机关"));
         EXPECT_EQ(Rows(*page), 0);
         engine.SetResults("GetCityName", {U("北京市区"), U("密云县")});
     }
@@ -203,9 +209,10 @@ void Fire(CSearchPage& page, Trigger trigger)
     case Trigger::City:
         Choose(Child<QComboBox>(page, "cityBox"), 1);
         break;
-    case Trigger::Major:
-        Choose(Child<QComboBox>(page, "majorBox"), 3); // 交通服务, default 1
-        break;
+    case Trigger::Major: {
+        auto* majors = Child<QComboBox>(page, "majorBox");
+        Choose(majors, majors->findData(3)); // 交通服务, default 1
+    } break;
     case Trigger::Subcategory:
         Choose(Child<QComboBox>(page, "subBox"), 3);
         break;
