@@ -388,6 +388,7 @@ void KeldaMapControl::SetGpsFix(double longitude, double latitude, double altitu
     places_->OnGpsFix(longitude, latitude, altitude, course, speed, year, month, day, hour, minute,
                       second, sourceKind, follow, record);
     navigation_->OnGpsFix(longitude, latitude, course, speed);
+    receiverFix_ = {longitude, latitude, course, speed};
     if (!navigation_->SimulationOwnsVehicle())
         moveVehicle(longitude, latitude, course, speed);
 }

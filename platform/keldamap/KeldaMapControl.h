@@ -40,7 +40,9 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelda {
@@ -259,6 +261,8 @@ public:
     // Text of the measurement shown (coordinates or distance), empty without one.
     QString MeasurementText() const;
     const kelda::PlaceEngine& places() const { return *places_; }
+    // The vehicle arrow is on the map: shown, and placed by a fix or a simulated drive.
+    bool VehicleShown() const { return showVehicle_ && hasFix_; }
     kelda::NavigationEngine& navigation() { return *navigation_; }
     const kelda::NavigationEngine& navigation() const { return *navigation_; }
 
@@ -339,6 +343,8 @@ private:
     bool showVehicle_ = false;
     bool hasFix_ = false;
     double vehicleLon_ = 0, vehicleLat_ = 0, vehicleCourse_ = 0, vehicleSpeed_ = 0;
+    // The receiver's last fix, where the vehicle goes back to when a simulated drive ends.
+    std::optional<std::array<double, 4>> receiverFix_;
 
     std::vector<MapLabel> labels_;
 

@@ -252,7 +252,21 @@ void KeldaMapControl::SetRouteLineNavigation(int on)
 
 bool KeldaMapControl::ControlSimulation(int action, int arg)
 {
-    return navigation_->ControlSimulation(action, arg);
+    const bool wasDriving = navigation_->SimulationOwnsVehicle() ||
+                            navigation_->GetSimulationState() == kelda::Simulation::Finished;
+    if (!navigation_->ControlSimulation(action, arg))
+        return false;
+    // Ended: the simulated vehicle goes; the receiver's, if it gave a fix, comes back.
+    if (action == 3 && wasDriving) {
+        if (receiverFix_) {
+            const auto [lon, lat, course, speed] = *receiverFix_;
+            moveVehicle(lon, lat, course, speed);
+        } else {
+            hasFix_ = false;
+            update();
+        }
+    }
+    return true;
 }
 
 int KeldaMapControl::GetSimulationState() const

@@ -819,6 +819,9 @@ bool NavigationEngine::ControlSimulation(int action, int)
         return true;
     }
     case 1:
+        // Play after a stop, or before any start, drives again from the beginning.
+        if (simulation_.state() == Simulation::Finished || simulation_.state() == Simulation::None)
+            return ControlSimulation(0, 0);
         if (!simulation_.playPause())
             return false;
         if (simulation_.state() == Simulation::Running) {

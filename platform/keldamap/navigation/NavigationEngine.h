@@ -20,7 +20,8 @@
 //   FindViaPoint,                 the flag or waypoint within 14 pixels of the point on screen,
 //   FindRouteLinePoint            the nearest if several; 1-based, -1 when none.
 //   ControlSimulation             action 0 start (from the beginning of the planned route, or
-//                                 the position route when there is none), 1 play/pause, 2 stop
+//                                 the position route when there is none), 1 play/pause (after a
+//                                 stop, or with no drive, the same as start), 2 stop
 //                                 (the vehicle stays where it is, state 3), 3 end (state 0);
 //                                 `arg` is reserved, pass 0.
 //   SetSimulationSpeed            km/h, 1 to 1000.

@@ -32,6 +32,7 @@ TEST(KeldaMapControlNavigationTest, TheControlForwardsToTheNavigationPart)
     TempProgramFolder program;
     KeldaMapControl map(program.folder(), program.mapFolder());
     map.resize(800, 600);
+    map.ShowVehicle(1);
     CKeldaMap& engine = map;
 
     ASSERT_TRUE(engine.SetStartPoint(GridLon(0), GridLat(0), 0, 1, QStringLiteral("起点")));
@@ -56,7 +57,9 @@ TEST(KeldaMapControlNavigationTest, TheControlForwardsToTheNavigationPart)
     EXPECT_TRUE(Said(map, QString::fromUtf8("已到达目的地")));
     EXPECT_NEAR(map.GetMapCenterLongitude(), GridLon(5), 1e-3);
     EXPECT_NEAR(map.GetMapCenterLatitude(), GridLat(4), 1e-3);
+    EXPECT_TRUE(map.VehicleShown());
     engine.ControlSimulation(3, 0);
+    EXPECT_FALSE(map.VehicleShown()) << "no receiver: no vehicle once the drive is cleared";
 
     // Fixes drive the navigation of the route.
     engine.SetRouteNavigation(1);

@@ -285,11 +285,15 @@ TEST_F(Engine, SimulationDrivesTheRouteWithPrompts)
     ASSERT_GT(vehicle.size(), 100u);
     EXPECT_NEAR(EastOf(GeoPointFromDegrees(vehicle.back().first, vehicle.back().second)), 2900, 5);
 
-    EXPECT_FALSE(engine->ControlSimulation(1, 0));
     EXPECT_FALSE(engine->ControlSimulation(2, 0));
     ASSERT_TRUE(engine->ControlSimulation(0, 0)); // once more from the start
     ASSERT_TRUE(engine->ControlSimulation(2, 0));
     EXPECT_EQ(engine->GetSimulationState(), 3);
+    // Play after stop drives again from the beginning.
+    ASSERT_TRUE(engine->ControlSimulation(1, 0));
+    EXPECT_EQ(engine->GetSimulationState(), 2);
+    EXPECT_DOUBLE_EQ(engine->simulation().progressM(), 0);
+    ASSERT_TRUE(engine->ControlSimulation(2, 0));
     EXPECT_TRUE(engine->ControlSimulation(3, 0));
     EXPECT_EQ(engine->GetSimulationState(), 0);
     EXPECT_FALSE(engine->ControlSimulation(7, 0));

@@ -338,6 +338,21 @@ TEST(TrackReplayTest, StateMachine)
     EXPECT_FALSE(replay.control(9, 0));
 }
 
+TEST(TrackReplayTest, TheFirstFramePointsAlongTheTrack)
+{
+    // The receiver stood still for two fixes before the car drove north.
+    TrackSegment s = {{116.0, 39.7, 0}, {116.0, 39.7, 1000}, {116.0, 39.701, 2000}};
+    TrackReplay replay;
+    ASSERT_TRUE(replay.start({s}, 1));
+    double lon, lat, course = -1;
+    ASSERT_TRUE(replay.vehicle(lon, lat, course));
+    EXPECT_NEAR(course, 0, 0.01);
+    s = {{116.0, 39.7, 0}, {116.0, 39.7, 1000}, {115.999, 39.7, 2000}};
+    ASSERT_TRUE(replay.start({s}, 1));
+    ASSERT_TRUE(replay.vehicle(lon, lat, course));
+    EXPECT_NEAR(course, 270, 0.01);
+}
+
 TEST(TrackReplayTest, UntimedTracksDriveAtTheSetPaceAndSpeedMultiplies)
 {
     TrackReplay replay;
