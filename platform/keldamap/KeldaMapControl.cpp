@@ -480,8 +480,13 @@ bool KeldaMapControl::AddMapLabel(int x, int y, const QString& text, int style, 
     syncSize();
     if (text.isEmpty())
         return false;
+    if (style == kAddressBookMarkStyle) {
+        // The entry's own mark shows it, so hiding the marks or deleting the entry removes it.
+        places_->SetAddressBookMarksVisible(1);
+        return true;
+    }
     const WorldPoint w = viewport_.screenToWorld({double(x), double(y)});
-    labels_.push_back({LongitudeOfWorld(w), LatitudeOfWorld(w), text, style, size});
+    labels_.push_back({LongitudeOfWorld(w), LatitudeOfWorld(w), text, size});
     update();
     return true;
 }
@@ -700,19 +705,6 @@ void KeldaMapControl::drawLabels(QPainter& p)
         const QFontMetricsF metrics(font);
         const QRectF textRect(0, 0, metrics.horizontalAdvance(label.text) + 10,
                               metrics.height() + 4);
-        if (label.style == 5) {
-            // An address-book pin with its name above.
-            QPainterPath pin;
-            pin.moveTo(at);
-            pin.cubicTo(at + QPointF(-9, -12), at + QPointF(-7, -22), at + QPointF(0, -22));
-            pin.cubicTo(at + QPointF(7, -22), at + QPointF(9, -12), at);
-            p.setPen(QPen(Qt::white, 1.5));
-            p.setBrush(QColor(0xE5, 0x39, 0x35));
-            p.drawPath(pin);
-            p.setBrush(Qt::white);
-            p.drawEllipse(at + QPointF(0, -15), 3, 3);
-            at += QPointF(0, -24);
-        }
         const QRectF box =
             textRect.translated(at.x() - textRect.width() / 2, at.y() - textRect.height() - 4);
         p.setPen(QPen(style.text, 1));

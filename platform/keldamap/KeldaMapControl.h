@@ -17,8 +17,10 @@
 //                      4 distance measure. Choosing a tool ends any measurement. With tools 1
 //                      and 2 the map can also be dragged.
 //   Speak              flag 1 interrupts the prompt being spoken, 0 queues.
-//   AddMapLabel        style 5 draws an address-book pin, other styles a plain label; size 1 is
-//                      normal, 2 large. The label stays at the map point under (x, y).
+//   AddMapLabel        style 5 marks an address-book entry just saved there: it shows the
+//                      address book's marks (as SetAddressBookMarksVisible 1), which "不显示所有"
+//                      and deleting the entry take away again. Other styles draw a plain label
+//                      at the map point under (x, y); size 1 is normal, 2 large.
 //   SetGpsFix          the view follows the vehicle in heading-up and bird's-eye mode and while
 //                      a navigation or a simulated drive runs; while a simulated drive is paused
 //                      or running, its vehicle is the one shown.
@@ -276,11 +278,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    static constexpr int kAddressBookMarkStyle = 5;
     struct MapLabel
     {
         double lon, lat;
         QString text;
-        int style;
         int size;
     };
 

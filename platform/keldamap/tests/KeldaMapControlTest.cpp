@@ -231,6 +231,21 @@ TEST_F(KeldaMapControlTest, SettingsLastFromOneStartToTheNext)
     EXPECT_FALSE(damaged.GetVoiceMute());
 }
 
+TEST_F(KeldaMapControlTest, AnAddressBookMarkGoesWithItsEntry)
+{
+    ASSERT_TRUE(map.AddAddressBookEntry(400, 300, 1, 12, {}, {}, QString::fromUtf8("加油"), {}));
+    ASSERT_TRUE(map.AddMapLabel(400, 300, QString::fromUtf8("加油"), 5, 1, 0));
+    EXPECT_EQ(map.GetAddressBookType(0), 12);
+    const QImage marked = map.renderImage();
+    map.SetAddressBookMarksVisible(0); // 不显示所有
+    const QImage hidden = map.renderImage();
+    EXPECT_GT(CountDiffering(marked, hidden), 20);
+    map.SetAddressBookMarksVisible(1);
+    EXPECT_EQ(CountDiffering(marked, map.renderImage()), 0);
+    ASSERT_TRUE(map.DeleteAddressBookEntry(0));
+    EXPECT_EQ(CountDiffering(hidden, map.renderImage()), 0) << "deleted, its mark went with it";
+}
+
 TEST_F(KeldaMapControlTest, LaterEngineFamiliesRefuseClearly)
 {
     EXPECT_FALSE(map.PlanRoute());
