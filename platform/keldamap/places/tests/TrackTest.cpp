@@ -207,6 +207,13 @@ TEST(TrackStoreTest, ListsIndexedTracksRecoversStrayFilesAndSkipsDamagedOnes)
     EXPECT_EQ(store.track(0)->name, QStringLiteral("first"));
     EXPECT_EQ(store.track(0)->color, 0x102030u);
     EXPECT_EQ(store.track(1)->name, QString::fromUtf8("回家"));
+    {
+        QFile renamed(folder + "/20251218-140000.gpx");
+        ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
+        GpxTrack gpx;
+        ASSERT_TRUE(ReadGpx(renamed.readAll(), gpx));
+        EXPECT_EQ(gpx.name, QString::fromUtf8("回家"));
+    }
     EXPECT_EQ(store.track(2)->name, QStringLiteral("stray"));
     EXPECT_EQ(store.track(2)->segments[0].size(), 4u);
     ASSERT_EQ(store.problems().size(), 3);
