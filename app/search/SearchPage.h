@@ -66,6 +66,8 @@ protected:
     virtual void WriteKeptValues() {}
     // Runs at the end of every region refresh.
     virtual void OnRegionRefreshed(CKeldaMap&) {}
+    // Runs whenever the page comes into view.
+    virtual void OnPageShown(CKeldaMap&) {}
 
     // What the user's choices trigger.
     virtual void OnRegionChosen(CKeldaMap& engine) = 0;

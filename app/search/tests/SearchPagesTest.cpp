@@ -1,3 +1,4 @@
+#include "navigation/workflow/testing/FakeFrameServices.h"
 #include "search/ClassQuery.h"
 #include "search/KeyWordQueryDlg.h"
 #include "search/QuickQueryDlg.h"
@@ -585,6 +586,40 @@ TEST_F(SearchPages, ResultActionsUseThePagesOperations)
         EXPECT_EQ(engine.Trace(), c.calls);
         prompts.messages.clear();
     }
+}
+
+TEST_F(SearchPages, SavingAResultConfirmsWithANotice)
+{
+    FakeFrameServices frame;
+    std::unique_ptr<CSearchPage> page = PrimedPage(Page::Keyword);
+    Child<QTableWidget>(*page, "resultList")->selectRow(1);
+    engine.SetResult("SaveKeywordResultToAddressBook", false);
+    TriggerMenu(*page, "存入地址簿");
+    EXPECT_TRUE(frame.notices.isEmpty()) << "refused: nothing to confirm";
+    engine.SetResult("SaveKeywordResultToAddressBook", true);
+    TriggerMenu(*page, "存入地址簿");
+    EXPECT_EQ(frame.notices, QStringList{U("已存入地址簿")});
+}
+
+TEST_F(SearchPages, NearbyPageSearchesAroundTheMapOrTheCarWhenShown)
+{
+    FakeFrameServices frame;
+    std::unique_ptr<CSearchPage> page = CreatePage(Page::Nearby);
+    auto* longitude = Child<QLineEdit>(*page, "longitudeEdit");
+    auto* latitude = Child<QLineEdit>(*page, "latitudeEdit");
+    engine.SetResult("GetMapCenterLongitude", 117.25);
+    engine.SetResult("GetMapCenterLatitude", 40.5);
+    page->show();
+    EXPECT_EQ(longitude->text(), QString("117.250000"));
+    EXPECT_EQ(latitude->text(), QString("40.500000"));
+
+    page->hide();
+    frame.connected = true;
+    frame.fixLongitude = 116.125;
+    frame.fixLatitude = 39.75;
+    page->show();
+    EXPECT_EQ(longitude->text(), QString("116.125000"));
+    EXPECT_EQ(latitude->text(), QString("39.750000"));
 }
 
 TEST_F(SearchPages, DestroyedPagesReleaseTheirSearch)
