@@ -4,6 +4,7 @@
 #include "navigation/workflow/RoadBookDlg.h"
 #include "navigation/workflow/VoiceSettingsDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,9 +70,6 @@ TEST(RoadBook, ListsTheRowsAndReleasesOnOkOnly)
         EXPECT_EQ(list->item(0, 1)->text(), QString("350"));
         EXPECT_EQ(list->item(0, 2)->text(), QString("长安街"));
         EXPECT_EQ(list->item(1, 0)->text(), QString("直行"));
-        EXPECT_EQ(list->horizontalHeader()->sectionSize(0), CRoadBookDlg::kListWidth / 5);
-        EXPECT_EQ(list->horizontalHeader()->sectionSize(1), CRoadBookDlg::kListWidth / 3);
-        EXPECT_EQ(list->horizontalHeader()->sectionSize(2), CRoadBookDlg::kListWidth / 2);
         dialog.show();
         dialog.reject();
         EXPECT_EQ(engine.CallCount("ReleaseRoadBook"), 0) << "closing otherwise keeps it";
@@ -81,6 +79,29 @@ TEST(RoadBook, ListsTheRowsAndReleasesOnOkOnly)
     dialog.Ok();
     EXPECT_EQ(engine.CallCount("ReleaseRoadBook"), 1);
     EXPECT_TRUE(Fading(dialog));
+}
+
+TEST(RoadBook, ColumnsFitTheListAndGrowWithTheDialog)
+{
+    RecordingKeldaMap engine;
+    engine.SetResult("GetRoadBookCount", 24);
+    CRoadBookDlg dialog(engine);
+    dialog.show();
+    QTableWidget* list = dialog.List();
+    EXPECT_GE(list->viewport()->height(),
+              CRoadBookDlg::kVisibleRows * list->verticalHeader()->defaultSectionSize());
+    for (int width : {0, 900}) {
+        if (width)
+            dialog.resize(width, dialog.height());
+        QApplication::processEvents();
+        const QHeaderView* header = list->horizontalHeader();
+        const int view = list->viewport()->width();
+        EXPECT_LE(header->length(), view) << "no sideways scrolling at " << width;
+        EXPECT_NEAR(header->sectionSize(0), view / 5, 1);
+        EXPECT_NEAR(header->sectionSize(1), view / 3, 1);
+        EXPECT_GT(header->sectionSize(2), view / 3);
+    }
+    EXPECT_GT(list->width(), 800) << "widens with the dialog";
 }
 
 TEST(RoadBook, NoRowsGiveAnEmptyList)
