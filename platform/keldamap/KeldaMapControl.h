@@ -279,6 +279,7 @@ protected:
 
 private:
     static constexpr int kAddressBookMarkStyle = 5;
+    static constexpr int kRouteLineFromFile = 1;
     struct MapLabel
     {
         double lon, lat;
@@ -309,6 +310,8 @@ private:
     bool navigating() const;
     void createPlaceEngine();
     void createNavigationEngine();
+    // A navigation was switched on just now: the view goes to street level around the vehicle.
+    void zoomToVehicleOnStart(bool wasNavigating);
     // Keeps the settings the engine holds now for the next start.
     void storeSettings();
 

@@ -3,6 +3,7 @@
 
 #include "keldamap/KeldaMapControl.h"
 #include "keldamap/navigation/NavigationEngine.h"
+#include "keldamap/places/PlaceEngine.h"
 
 using namespace kelda;
 
@@ -134,7 +135,16 @@ int KeldaMapControl::PutRouteDataByte(int byte)
 
 bool KeldaMapControl::FinishRouteData()
 {
-    return navigation_->FinishRouteData();
+    if (!navigation_->FinishRouteData())
+        return false;
+    fitToBox(navigation_->plannedRouteBounds());
+    return true;
+}
+
+void KeldaMapControl::zoomToVehicleOnStart(bool wasNavigating)
+{
+    if (!wasNavigating && navigation_->Navigating() && hasFix_)
+        SetMapView(vehicleLon_, vehicleLat_, PlaceEngine::kStreetMetresPerPixel);
 }
 
 // ---- Navigation ---------------------------------------------------------------------------------
@@ -146,17 +156,25 @@ bool KeldaMapControl::IsRouteNavigating() const
 
 void KeldaMapControl::SetRouteNavigation(int on)
 {
+    const bool was = navigation_->Navigating();
     navigation_->SetRouteNavigation(on);
+    zoomToVehicleOnStart(was);
 }
 
 bool KeldaMapControl::NavigateFromPosition(double longitude, double latitude, int preference)
 {
-    return navigation_->NavigateFromPosition(longitude, latitude, preference);
+    const bool was = navigation_->Navigating();
+    const bool ok = navigation_->NavigateFromPosition(longitude, latitude, preference);
+    zoomToVehicleOnStart(was);
+    return ok;
 }
 
 bool KeldaMapControl::NavigateToNearest(double longitude, double latitude, int preference, int kind)
 {
-    return navigation_->NavigateToNearest(longitude, latitude, preference, kind);
+    const bool was = navigation_->Navigating();
+    const bool ok = navigation_->NavigateToNearest(longitude, latitude, preference, kind);
+    zoomToVehicleOnStart(was);
+    return ok;
 }
 
 bool KeldaMapControl::HasPositionRoute() const
@@ -171,7 +189,9 @@ bool KeldaMapControl::IsPositionRouteNavigating() const
 
 void KeldaMapControl::SetPositionRouteNavigation(int on)
 {
+    const bool was = navigation_->Navigating();
     navigation_->SetPositionRouteNavigation(on);
+    zoomToVehicleOnStart(was);
 }
 
 int KeldaMapControl::GetRoadBookCount()
@@ -194,7 +214,12 @@ void KeldaMapControl::ReleaseRoadBook()
 bool KeldaMapControl::AddRouteLinePoint(double longitude, double latitude, const QString& name,
                                         int mode)
 {
-    return navigation_->AddRouteLinePoint(longitude, latitude, name, mode);
+    if (!navigation_->AddRouteLinePoint(longitude, latitude, name, mode))
+        return false;
+    // A line read from a file is shown whole as it comes in.
+    if (mode == kRouteLineFromFile)
+        fitToBox(navigation_->routeLineBounds());
+    return true;
 }
 
 bool KeldaMapControl::DeleteRouteLinePoint(int number)
@@ -245,7 +270,9 @@ bool KeldaMapControl::IsRouteLineNavigating() const
 
 void KeldaMapControl::SetRouteLineNavigation(int on)
 {
+    const bool was = navigation_->Navigating();
     navigation_->SetRouteLineNavigation(on);
+    zoomToVehicleOnStart(was);
 }
 
 // ---- Playback -----------------------------------------------------------------------------------

@@ -975,6 +975,23 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
     PaintNavigation(painter, viewport, scene, night);
 }
 
+GeoBox NavigationEngine::plannedRouteBounds() const
+{
+    GeoBox box;
+    if (planned_)
+        for (const GeoPoint& p : planned_->points)
+            box.extend(p);
+    return box;
+}
+
+GeoBox NavigationEngine::routeLineBounds() const
+{
+    GeoBox box;
+    for (int i = 1; i <= line_.count(); ++i)
+        box.extend(GeoPointFromDegrees(line_.at(i).lon, line_.at(i).lat));
+    return box;
+}
+
 GuidancePanel NavigationEngine::guidancePanel(const QDateTime& now) const
 {
     if (SimulationOwnsVehicle())

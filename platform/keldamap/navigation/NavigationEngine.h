@@ -148,6 +148,11 @@ public:
     // One step of the simulated drive (the timer calls it every 100 ms; tests call it directly).
     void AdvanceSimulation(double seconds);
 
+    // A navigation (not a simulated drive) is switched on.
+    bool Navigating() const { return mode_ != Mode::None; }
+    // What the planned route and the route line cover; empty without them.
+    GeoBox plannedRouteBounds() const;
+    GeoBox routeLineBounds() const;
     // What the guidance panel shows at `now`; hidden while nothing is driven.
     GuidancePanel guidancePanel(const QDateTime& now) const;
 
