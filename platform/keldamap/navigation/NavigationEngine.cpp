@@ -26,7 +26,7 @@ constexpr double kMinOffRouteMetres = 10;
 constexpr double kMaxOffRouteMetres = 5000;
 // A fix this near the point asked for gives the vehicle's heading.
 constexpr double kHeadingNearMetres = 50;
-constexpr double kHeadingMinKmh = 10;
+constexpr double kHeadingMinKmh = ReroutePolicy::kHeadingMinKmh;
 
 bool ValidLonLat(double lon, double lat)
 {
