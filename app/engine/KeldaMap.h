@@ -12,6 +12,10 @@
 // 0-based unless a method says otherwise; `bool` results are success or a state
 // flag, `int` results are counts, indexes or states, and -1 means refusal or
 // "none" where stated.
+
+// The major category code that stands for every category in SetSearchCategory.
+constexpr int kEveryPlaceMajor = 12;
+
 class CKeldaMap
 {
 public:
@@ -76,6 +80,11 @@ public:
     virtual void Speak(const QString& text, int flag) = 0;
     virtual void SetVoiceVolume(int volume) = 0; // 0..9
     virtual void SetVoiceSpeed(int speed) = 0;   // 0..9
+    virtual int GetVoiceVolume() const = 0;
+    virtual int GetVoiceSpeed() const = 0;
+    // Muted, prompts are shown but not spoken.
+    virtual void SetVoiceMute(int mute) = 0;
+    virtual bool GetVoiceMute() const = 0;
     // A text label at a screen point; `style` 5 = address-book mark, `size` 1 =
     // normal, `reserved` 0.
     virtual bool AddMapLabel(int x, int y, const QString& text, int style, int size,
@@ -101,6 +110,7 @@ public:
     virtual void ClearRoute() = 0;
     // 1 shortest distance, 2 shortest time.
     virtual void SetRoutePreference(int preference) = 0;
+    virtual int GetRoutePreference() const = 0;
     virtual double GetOffRouteDistance() const = 0;
     virtual void SetOffRouteDistance(double metres) = 0;
     virtual bool GetAutoReroute() const = 0;
@@ -153,6 +163,7 @@ public:
     // 0 none, 1 paused, 2 running, 3 finished.
     virtual int GetSimulationState() const = 0;
     virtual void SetSimulationSpeed(double kmh) = 0;
+    virtual double GetSimulationSpeed() const = 0;
 
     // --- Tracks ---------------------------------------------------------------
     virtual bool GetShowTrack() const = 0;
@@ -185,7 +196,8 @@ public:
     virtual int GetCurrentCityIndex() const = 0;
     virtual int GetCityCount() const = 0;
     virtual QString GetCityName(int city) const = 0;
-    // Major category code and subcategory code (0 = all).
+    // Major category code and subcategory code (0 = all); major kEveryPlaceMajor
+    // searches every category.
     virtual void SetSearchCategory(int major, int sub) = 0;
 
     virtual int SearchByCategory(int city) = 0;

@@ -96,15 +96,14 @@ void CDirectoryDlg::FillList()
     for (int index = 0; index < count; ++index)
         AppendReportRow(list_, {engine->GetAddressBookName(index)}, index);
     list_->setUpdatesEnabled(true);
-    listRead_ = true;
 }
 
 void CDirectoryDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The page exists before the map view has created the engine.
-    if (!listRead_)
-        FillList();
+    // The page exists before the map view has created the engine, and entries saved from the
+    // map or the search pages meanwhile belong in the list.
+    FillList();
 }
 
 void CDirectoryDlg::CreateMenu()

@@ -59,5 +59,4 @@ private:
     QPlainTextEdit* noteView_ = nullptr;
     QMenu* menu_ = nullptr;
     EntryEditor editor_;
-    bool listRead_ = false;
 };

@@ -20,7 +20,8 @@ const SearchResultOperations kInitialsOperations = {
 
 CQuickQueryDlg::CQuickQueryDlg(QWidget* parent)
     : CTextSearchPage(
-          {PageRole::InitialsSearch, kInitialsOperations, {QStringLiteral("名称")}, true}, parent)
+          {PageRole::InitialsSearch, kInitialsOperations, {QStringLiteral("名称")}, true, true},
+          parent)
 {
     Initialise();
 }

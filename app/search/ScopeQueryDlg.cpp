@@ -6,6 +6,7 @@
 #include "search/SearchMessages.h"
 #include "search/SearchRadiusTable.h"
 #include "search/SearchResultFormat.h"
+#include "shell/FrameServices.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -87,6 +88,19 @@ void CScopeQueryDlg::OnRegionRefreshed(CKeldaMap& engine)
 {
     latitude_ = engine.GetMapCenterLatitude();
     longitude_ = engine.GetMapCenterLongitude();
+    WriteKeptValues();
+}
+
+// Around the car while the receiver is connected, else around what the map shows now.
+void CScopeQueryDlg::OnPageShown(CKeldaMap& engine)
+{
+    const FrameServices* frame = Frame();
+    if (frame && frame->IsGpsConnected()) {
+        frame->CurrentFixPosition(longitude_, latitude_);
+    } else {
+        latitude_ = engine.GetMapCenterLatitude();
+        longitude_ = engine.GetMapCenterLongitude();
+    }
     WriteKeptValues();
 }
 

@@ -20,6 +20,7 @@ protected:
     QStringList ResultCells(CKeldaMap& engine, int index) override;
     void WriteKeptValues() override;
     void OnRegionRefreshed(CKeldaMap& engine) override;
+    void OnPageShown(CKeldaMap& engine) override;
 
     void OnRegionChosen(CKeldaMap& engine) override;
     void OnCityChosen(CKeldaMap& engine) override;

@@ -1,5 +1,6 @@
 #include "search/SearchCombos.h"
 
+#include "engine/KeldaMap.h"
 #include "search/AddressBookTypeTable.h"
 #include "search/PlaceCategoryTree.h"
 #include "search/RegionTable.h"
@@ -10,10 +11,17 @@
 
 namespace {
 
+const QString kEveryLabel = QStringLiteral("全部");
+
 void FillSubcategoriesOf(int major, QComboBox* subcategories)
 {
     const QSignalBlocker blocker(subcategories);
     subcategories->clear();
+    if (major == kEveryPlaceMajor) {
+        subcategories->addItem(kEveryLabel, 0);
+        subcategories->setCurrentIndex(0);
+        return;
+    }
     for (int position = 0; position < PlaceCategoryTree::SubcategoryCount(major); ++position) {
         subcategories->addItem(PlaceCategoryTree::SubcategoryLabel(major, position),
                                PlaceCategoryTree::SubcategoryCode(major, position));
@@ -23,16 +31,18 @@ void FillSubcategoriesOf(int major, QComboBox* subcategories)
 
 } // namespace
 
-void FillCategoryBoxes(QComboBox* majors, QComboBox* subcategories)
+void FillCategoryBoxes(QComboBox* majors, QComboBox* subcategories, bool everyCategory)
 {
     {
         const QSignalBlocker blocker(majors);
         majors->clear();
+        if (everyCategory)
+            majors->addItem(kEveryLabel, kEveryPlaceMajor);
         for (int major = 0; major < PlaceCategoryTree::MajorCount(); ++major)
             majors->addItem(PlaceCategoryTree::MajorLabel(major), major);
         majors->setCurrentIndex(0);
     }
-    FillSubcategoriesOf(0, subcategories);
+    FillSubcategoriesOf(SelectedCode(majors), subcategories);
 }
 
 bool RefillSubcategories(QComboBox* majors, QComboBox* subcategories)

@@ -7,7 +7,9 @@ class QComboBox;
 
 // The twelve major categories with code 0 ("政府机关") selected, then its
 // subcategories with the default selected.
-void FillCategoryBoxes(QComboBox* majors, QComboBox* subcategories);
+// With `everyCategory` a first entry "全部" (kEveryPlaceMajor) comes before
+// them and is selected, with "全部" as its only subcategory.
+void FillCategoryBoxes(QComboBox* majors, QComboBox* subcategories, bool everyCategory = false);
 // The subcategories of the selected major category, default selected. With no
 // major category selected both lists are emptied and false is returned.
 bool RefillSubcategories(QComboBox* majors, QComboBox* subcategories);

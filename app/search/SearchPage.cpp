@@ -6,6 +6,7 @@
 #include "search/ResultList.h"
 #include "search/SearchCombos.h"
 #include "search/SearchResultFormat.h"
+#include "shell/FrameServices.h"
 #include "shell/PrivateMessage.h"
 #include "widgets/UserPrompts.h"
 
@@ -103,7 +104,7 @@ void CSearchPage::Initialise()
     if (progress_)
         layout_->addWidget(progress_);
     ClearResults();
-    FillCategoryBoxes(majorBox_, subBox_);
+    FillCategoryBoxes(majorBox_, subBox_, setup_.everyCategory);
     FillRegionBox(regionBox_);
     RefreshRegion();
     if (progress_) {
@@ -198,6 +199,8 @@ void CSearchPage::showEvent(QShowEvent* event)
     // The pages exist before the map view has created the engine.
     if (!regionShown_)
         RefreshRegion();
+    if (CKeldaMap* engine = GetEngine())
+        OnPageShown(*engine);
 }
 
 void CSearchPage::resizeEvent(QResizeEvent* event)
@@ -263,8 +266,10 @@ void CSearchPage::OnSaveResult()
         Prompts().Message(QStringLiteral("没有选中"));
         return;
     }
-    if (CKeldaMap* engine = GetEngine())
-        (engine->*setup_.operations.saveToAddressBook)(index);
+    CKeldaMap* engine = GetEngine();
+    if (engine && (engine->*setup_.operations.saveToAddressBook)(index))
+        if (FrameServices* frame = Frame())
+            frame->ShowNotifier(QStringLiteral("已存入地址簿"));
 }
 
 void CSearchPage::OnResultAction(bool (CKeldaMap::*action)(int, int))

@@ -49,6 +49,8 @@ protected:
         SearchResultOperations operations;
         QStringList columns;
         bool progressBar;
+        // The category choice starts on "全部", every category.
+        bool everyCategory = false;
     };
     CSearchPage(const Setup& setup, QWidget* parent);
 
@@ -64,6 +66,8 @@ protected:
     virtual void WriteKeptValues() {}
     // Runs at the end of every region refresh.
     virtual void OnRegionRefreshed(CKeldaMap&) {}
+    // Runs whenever the page comes into view.
+    virtual void OnPageShown(CKeldaMap&) {}
 
     // What the user's choices trigger.
     virtual void OnRegionChosen(CKeldaMap& engine) = 0;

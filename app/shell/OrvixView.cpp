@@ -30,6 +30,7 @@
 #include <QResizeEvent>
 #include <QUrl>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace {
 
@@ -141,6 +142,9 @@ void COrvixView::CreateEngine()
     CreateStoredItemCommands();
     engine_->SetVehicleBitmap(programFolder_ + QStringLiteral("Arrow.bmp"));
     engine_->ShowVehicle(1);
+    // The engine keeps the simulated speed from the last run.
+    if (const double kmh = engine_->GetSimulationSpeed(); kmh >= 1)
+        simulatedSpeed = static_cast<int>(std::lround(kmh));
     SetEngine(engine_);
     engine_->Speak(QStringLiteral("欢迎使用导航控件!"), 0);
     emit EngineReady(engine_);

@@ -3,13 +3,18 @@
 #include "engine/EngineHandle.h"
 #include "engine/KeldaMap.h"
 #include "navigation/workflow/NavigationCommandIds.h"
+#include "search/QuickQueryDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/OrvixView.h"
 #include "widgets/testing/ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -103,6 +108,25 @@ TEST_F(SampleMapEndToEnd, FindsPlacesOfBeijing)
     ASSERT_GT(nearby, 1);
     EXPECT_LE(engine->GetNearbyResultDistance(0), engine->GetNearbyResultDistance(1));
     EXPECT_LE(engine->GetNearbyResultDistance(nearby - 1), 2000.0);
+}
+
+// The first-letter page searches every category until the user picks one.
+TEST_F(SampleMapEndToEnd, FirstLettersFindAPlaceOfAnyCategory)
+{
+    auto* page = frame->findChild<CQuickQueryDlg*>();
+    ASSERT_NE(page, nullptr);
+    auto* majors = page->findChild<QComboBox*>(QStringLiteral("majorBox"));
+    ASSERT_NE(majors, nullptr);
+    EXPECT_EQ(majors->currentText(), QString::fromUtf8("全部"));
+    page->findChild<QLineEdit*>(QStringLiteral("textEdit"))->setText(QStringLiteral("tam"));
+    page->findChild<QPushButton*>(QStringLiteral("searchButton"))->click();
+    const auto* results = page->findChild<QTableWidget*>();
+    ASSERT_NE(results, nullptr);
+    QStringList names;
+    for (int row = 0; row < results->rowCount(); ++row)
+        names << results->item(row, 0)->text();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("天安门广场"))) << names.join(' ').toStdString();
+    EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 // The user's way: points from the map's View menu, then the menu commands.

@@ -79,9 +79,11 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
     setFocusPolicy(Qt::StrongFocus);
     layerFile_ = QDir(programFolder_).filePath(QStringLiteral("Conf/layers.conf"));
     layers_.load(layerFile_);
+    settingsFile_ = QDir(programFolder_).filePath(QStringLiteral("Conf/navigation.conf"));
+    settings_ = EngineSettings::Load(settingsFile_);
     vehicleImage_ = DefaultVehicle();
-    voice_.setVolume(4);
-    voice_.setSpeed(5);
+    voice_.setVolume(settings_.voiceVolume);
+    voice_.setSpeed(settings_.voiceSpeed);
     viewport_.setSize(std::max(1, width()), std::max(1, height()));
     viewport_.setCenter(WorldFromDegrees(116.397, 39.908));
     viewport_.setMetresPerPixel(2000);
@@ -395,6 +397,7 @@ void KeldaMapControl::SetGpsFix(double longitude, double latitude, double altitu
     places_->OnGpsFix(longitude, latitude, altitude, course, speed, year, month, day, hour, minute,
                       second, sourceKind, follow, record);
     navigation_->OnGpsFix(longitude, latitude, course, speed);
+    receiverFix_ = {longitude, latitude, course, speed};
     if (!navigation_->SimulationOwnsVehicle())
         moveVehicle(longitude, latitude, course, speed);
 }
@@ -431,18 +434,54 @@ void KeldaMapControl::Speak(const QString& text, int flag)
         return;
     prompt_ = text;
     promptTimer_.start(kPromptMs);
-    voice_.speak(text, flag == 1);
+    if (!settings_.voiceMuted)
+        voice_.speak(text, flag == 1);
     update();
 }
 
 void KeldaMapControl::SetVoiceVolume(int volume)
 {
     voice_.setVolume(volume);
+    storeSettings();
 }
 
 void KeldaMapControl::SetVoiceSpeed(int speed)
 {
     voice_.setSpeed(speed);
+    storeSettings();
+}
+
+int KeldaMapControl::GetVoiceVolume() const
+{
+    return voice_.volume();
+}
+
+int KeldaMapControl::GetVoiceSpeed() const
+{
+    return voice_.speed();
+}
+
+void KeldaMapControl::SetVoiceMute(int mute)
+{
+    settings_.voiceMuted = mute != 0;
+    storeSettings();
+}
+
+bool KeldaMapControl::GetVoiceMute() const
+{
+    return settings_.voiceMuted;
+}
+
+void KeldaMapControl::storeSettings()
+{
+    settings_.voiceVolume = voice_.volume();
+    settings_.voiceSpeed = voice_.speed();
+    if (navigation_) {
+        settings_.routePreference = navigation_->GetRoutePreference();
+        settings_.offRouteM = navigation_->GetOffRouteDistance();
+        settings_.simulationKmh = navigation_->GetSimulationSpeed();
+    }
+    settings_.save(settingsFile_);
 }
 
 bool KeldaMapControl::AddMapLabel(int x, int y, const QString& text, int style, int size, int)
@@ -450,8 +489,13 @@ bool KeldaMapControl::AddMapLabel(int x, int y, const QString& text, int style, 
     syncSize();
     if (text.isEmpty())
         return false;
+    if (style == kAddressBookMarkStyle) {
+        // The entry's own mark shows it, so hiding the marks or deleting the entry removes it.
+        places_->SetAddressBookMarksVisible(1);
+        return true;
+    }
     const WorldPoint w = viewport_.screenToWorld({double(x), double(y)});
-    labels_.push_back({LongitudeOfWorld(w), LatitudeOfWorld(w), text, style, size});
+    labels_.push_back({LongitudeOfWorld(w), LatitudeOfWorld(w), text, size});
     update();
     return true;
 }
@@ -680,19 +724,6 @@ void KeldaMapControl::drawLabels(QPainter& p)
         const QFontMetricsF metrics(font);
         const QRectF textRect(0, 0, metrics.horizontalAdvance(label.text) + 10,
                               metrics.height() + 4);
-        if (label.style == 5) {
-            // An address-book pin with its name above.
-            QPainterPath pin;
-            pin.moveTo(at);
-            pin.cubicTo(at + QPointF(-9, -12), at + QPointF(-7, -22), at + QPointF(0, -22));
-            pin.cubicTo(at + QPointF(7, -22), at + QPointF(9, -12), at);
-            p.setPen(QPen(Qt::white, 1.5));
-            p.setBrush(QColor(0xE5, 0x39, 0x35));
-            p.drawPath(pin);
-            p.setBrush(Qt::white);
-            p.drawEllipse(at + QPointF(0, -15), 3, 3);
-            at += QPointF(0, -24);
-        }
         const QRectF box =
             textRect.translated(at.x() - textRect.width() / 2, at.y() - textRect.height() - 4);
         p.setPen(QPen(style.text, 1));

@@ -18,8 +18,10 @@
 //                      ended by choosing 0, 1 or 2 stays shown until the next click. With tools
 //                      1 and 2 the map can also be dragged. The cursor shows the tool.
 //   Speak              flag 1 interrupts the prompt being spoken, 0 queues.
-//   AddMapLabel        style 5 draws an address-book pin, other styles a plain label; size 1 is
-//                      normal, 2 large. The label stays at the map point under (x, y).
+//   AddMapLabel        style 5 marks an address-book entry just saved there: it shows the
+//                      address book's marks (as SetAddressBookMarksVisible 1), which "不显示所有"
+//                      and deleting the entry take away again. Other styles draw a plain label
+//                      at the map point under (x, y); size 1 is normal, 2 large.
 //   SetGpsFix          the view follows the vehicle in heading-up and bird's-eye mode and while
 //                      a navigation or a simulated drive runs; while a simulated drive is paused
 //                      or running, its vehicle is the one shown.
@@ -28,6 +30,7 @@
 // turns them into engine operations).
 
 #include "engine/KeldaMap.h"
+#include "keldamap/EngineSettings.h"
 #include "keldamap/LayerSet.h"
 #include "keldamap/MapData.h"
 #include "keldamap/MapRenderer.h"
@@ -40,7 +43,9 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelda {
@@ -98,6 +103,10 @@ public:
     void Speak(const QString& text, int flag) override;
     void SetVoiceVolume(int volume) override;
     void SetVoiceSpeed(int speed) override;
+    int GetVoiceVolume() const override;
+    int GetVoiceSpeed() const override;
+    void SetVoiceMute(int mute) override;
+    bool GetVoiceMute() const override;
     bool AddMapLabel(int x, int y, const QString& text, int style, int size, int reserved) override;
 
     // --- Regions and cities of the search pages
@@ -197,6 +206,7 @@ public:
     bool HasRoute() const override;
     void ClearRoute() override;
     void SetRoutePreference(int preference) override;
+    int GetRoutePreference() const override;
     double GetOffRouteDistance() const override;
     void SetOffRouteDistance(double metres) override;
     bool GetAutoReroute() const override;
@@ -233,6 +243,7 @@ public:
     bool ControlSimulation(int action, int arg) override;
     int GetSimulationState() const override;
     void SetSimulationSpeed(double kmh) override;
+    double GetSimulationSpeed() const override;
 
     // --- Beyond the program's operations: tools, tests, the map update.
     // Reads the installed sheets again (after an import); returns how many are loaded.
@@ -253,6 +264,8 @@ public:
     // Text of the measurement shown (coordinates or distance), empty without one.
     QString MeasurementText() const;
     const kelda::PlaceEngine& places() const { return *places_; }
+    // The vehicle arrow is on the map: shown, and placed by a fix or a simulated drive.
+    bool VehicleShown() const { return showVehicle_ && hasFix_; }
     kelda::NavigationEngine& navigation() { return *navigation_; }
     const kelda::NavigationEngine& navigation() const { return *navigation_; }
 
@@ -266,11 +279,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    static constexpr int kAddressBookMarkStyle = 5;
+    static constexpr int kRouteLineFromFile = 1;
     struct MapLabel
     {
         double lon, lat;
         QString text;
-        int style;
         int size;
     };
 
@@ -298,10 +312,16 @@ private:
     bool navigating() const;
     void createPlaceEngine();
     void createNavigationEngine();
+    // A navigation was switched on just now: the view goes to street level around the vehicle.
+    void zoomToVehicleOnStart(bool wasNavigating);
+    // Keeps the settings the engine holds now for the next start.
+    void storeSettings();
 
     QString programFolder_;
     QString sheetFolder_;
     QString layerFile_;
+    QString settingsFile_;
+    kelda::EngineSettings settings_;
 
     kelda::MapData data_;
     kelda::RegionIndex regions_;
@@ -330,6 +350,8 @@ private:
     bool showVehicle_ = false;
     bool hasFix_ = false;
     double vehicleLon_ = 0, vehicleLat_ = 0, vehicleCourse_ = 0, vehicleSpeed_ = 0;
+    // The receiver's last fix, where the vehicle goes back to when a simulated drive ends.
+    std::optional<std::array<double, 4>> receiverFix_;
 
     std::vector<MapLabel> labels_;
 

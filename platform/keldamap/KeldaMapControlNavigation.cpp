@@ -3,6 +3,7 @@
 
 #include "keldamap/KeldaMapControl.h"
 #include "keldamap/navigation/NavigationEngine.h"
+#include "keldamap/places/PlaceEngine.h"
 
 using namespace kelda;
 
@@ -14,6 +15,9 @@ void KeldaMapControl::createNavigationEngine()
             moveVehicle(lon, lat, course, kmh);
         },
         [this] { update(); });
+    navigation_->SetRoutePreference(settings_.routePreference);
+    navigation_->SetOffRouteDistance(settings_.offRouteM);
+    navigation_->SetSimulationSpeed(settings_.simulationKmh);
 }
 
 // ---- Route points and planning -----------------------------------------------------------------
@@ -85,6 +89,12 @@ void KeldaMapControl::ClearRoute()
 void KeldaMapControl::SetRoutePreference(int preference)
 {
     navigation_->SetRoutePreference(preference);
+    storeSettings();
+}
+
+int KeldaMapControl::GetRoutePreference() const
+{
+    return navigation_->GetRoutePreference();
 }
 
 double KeldaMapControl::GetOffRouteDistance() const
@@ -95,6 +105,7 @@ double KeldaMapControl::GetOffRouteDistance() const
 void KeldaMapControl::SetOffRouteDistance(double metres)
 {
     navigation_->SetOffRouteDistance(metres);
+    storeSettings();
 }
 
 bool KeldaMapControl::GetAutoReroute() const
@@ -124,7 +135,16 @@ int KeldaMapControl::PutRouteDataByte(int byte)
 
 bool KeldaMapControl::FinishRouteData()
 {
-    return navigation_->FinishRouteData();
+    if (!navigation_->FinishRouteData())
+        return false;
+    fitToBox(navigation_->plannedRouteBounds());
+    return true;
+}
+
+void KeldaMapControl::zoomToVehicleOnStart(bool wasNavigating)
+{
+    if (!wasNavigating && navigation_->Navigating() && hasFix_)
+        SetMapView(vehicleLon_, vehicleLat_, PlaceEngine::kStreetMetresPerPixel);
 }
 
 // ---- Navigation ---------------------------------------------------------------------------------
@@ -136,17 +156,25 @@ bool KeldaMapControl::IsRouteNavigating() const
 
 void KeldaMapControl::SetRouteNavigation(int on)
 {
+    const bool was = navigation_->Navigating();
     navigation_->SetRouteNavigation(on);
+    zoomToVehicleOnStart(was);
 }
 
 bool KeldaMapControl::NavigateFromPosition(double longitude, double latitude, int preference)
 {
-    return navigation_->NavigateFromPosition(longitude, latitude, preference);
+    const bool was = navigation_->Navigating();
+    const bool ok = navigation_->NavigateFromPosition(longitude, latitude, preference);
+    zoomToVehicleOnStart(was);
+    return ok;
 }
 
 bool KeldaMapControl::NavigateToNearest(double longitude, double latitude, int preference, int kind)
 {
-    return navigation_->NavigateToNearest(longitude, latitude, preference, kind);
+    const bool was = navigation_->Navigating();
+    const bool ok = navigation_->NavigateToNearest(longitude, latitude, preference, kind);
+    zoomToVehicleOnStart(was);
+    return ok;
 }
 
 bool KeldaMapControl::HasPositionRoute() const
@@ -161,7 +189,9 @@ bool KeldaMapControl::IsPositionRouteNavigating() const
 
 void KeldaMapControl::SetPositionRouteNavigation(int on)
 {
+    const bool was = navigation_->Navigating();
     navigation_->SetPositionRouteNavigation(on);
+    zoomToVehicleOnStart(was);
 }
 
 int KeldaMapControl::GetRoadBookCount()
@@ -184,7 +214,12 @@ void KeldaMapControl::ReleaseRoadBook()
 bool KeldaMapControl::AddRouteLinePoint(double longitude, double latitude, const QString& name,
                                         int mode)
 {
-    return navigation_->AddRouteLinePoint(longitude, latitude, name, mode);
+    if (!navigation_->AddRouteLinePoint(longitude, latitude, name, mode))
+        return false;
+    // A line read from a file is shown whole as it comes in.
+    if (mode == kRouteLineFromFile)
+        fitToBox(navigation_->routeLineBounds());
+    return true;
 }
 
 bool KeldaMapControl::DeleteRouteLinePoint(int number)
@@ -235,14 +270,30 @@ bool KeldaMapControl::IsRouteLineNavigating() const
 
 void KeldaMapControl::SetRouteLineNavigation(int on)
 {
+    const bool was = navigation_->Navigating();
     navigation_->SetRouteLineNavigation(on);
+    zoomToVehicleOnStart(was);
 }
 
 // ---- Playback -----------------------------------------------------------------------------------
 
 bool KeldaMapControl::ControlSimulation(int action, int arg)
 {
-    return navigation_->ControlSimulation(action, arg);
+    const bool wasDriving = navigation_->SimulationOwnsVehicle() ||
+                            navigation_->GetSimulationState() == kelda::Simulation::Finished;
+    if (!navigation_->ControlSimulation(action, arg))
+        return false;
+    // Ended: the simulated vehicle goes; the receiver's, if it gave a fix, comes back.
+    if (action == 3 && wasDriving) {
+        if (receiverFix_) {
+            const auto [lon, lat, course, speed] = *receiverFix_;
+            moveVehicle(lon, lat, course, speed);
+        } else {
+            hasFix_ = false;
+            update();
+        }
+    }
+    return true;
 }
 
 int KeldaMapControl::GetSimulationState() const
@@ -253,4 +304,10 @@ int KeldaMapControl::GetSimulationState() const
 void KeldaMapControl::SetSimulationSpeed(double kmh)
 {
     navigation_->SetSimulationSpeed(kmh);
+    storeSettings();
+}
+
+double KeldaMapControl::GetSimulationSpeed() const
+{
+    return navigation_->GetSimulationSpeed();
 }

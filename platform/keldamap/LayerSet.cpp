@@ -1,10 +1,7 @@
 #include "keldamap/LayerSet.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTextStream>
+#include "keldamap/ConfFile.h"
+
 #include <algorithm>
 
 namespace kelda {
@@ -101,17 +98,7 @@ bool LayerSet::setVisible(int g, int l, bool visible)
 void LayerSet::load(const QString& path)
 {
     committed_.clear();
-    QFile file(path);
-    if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine(1024).trimmed();
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (line.startsWith(QLatin1Char('#')) || eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
+    for (const auto& [key, value] : ReadConfFile(path)) {
         if (value != QLatin1String("0") && value != QLatin1String("1"))
             continue;
         const bool visible = value == QLatin1String("1");
@@ -139,22 +126,16 @@ bool LayerSet::commitGroup(int g, const QString& path)
         else
             committed_.emplace_back(key, l.visible);
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out << "# map layers shown (1) or hidden (0)\n";
+    ConfEntries entries;
     for (const LayerGroup& group : groups_)
         for (const Layer& l : group.layers) {
             const QString key = KeyOf(group, l);
             auto it = std::find_if(committed_.begin(), committed_.end(),
                                    [&](const auto& e) { return e.first == key; });
             if (it != committed_.end())
-                out << key << '=' << (it->second ? '1' : '0') << '\n';
+                entries.emplace_back(key, it->second ? QStringLiteral("1") : QStringLiteral("0"));
         }
-    out.flush();
-    return file.commit();
+    return WriteConfFile(path, QStringLiteral("map layers shown (1) or hidden (0)"), entries);
 }
 
 void LayerSet::rebuildLookups()

@@ -123,6 +123,10 @@ public:
     void Speak(const QString& text, int flag) override { Record("Speak", {text, flag}); }
     void SetVoiceVolume(int volume) override { Record("SetVoiceVolume", {volume}); }
     void SetVoiceSpeed(int speed) override { Record("SetVoiceSpeed", {speed}); }
+    int GetVoiceVolume() const override { return Record("GetVoiceVolume", {}).value<int>(); }
+    int GetVoiceSpeed() const override { return Record("GetVoiceSpeed", {}).value<int>(); }
+    void SetVoiceMute(int mute) override { Record("SetVoiceMute", {mute}); }
+    bool GetVoiceMute() const override { return Record("GetVoiceMute", {}).value<bool>(); }
     bool AddMapLabel(int x, int y, const QString& text, int style, int size, int reserved) override
     {
         return Record("AddMapLabel", {x, y, text, style, size, reserved}).value<bool>();
@@ -157,6 +161,10 @@ public:
     bool HasRoute() const override { return Record("HasRoute", {}).value<bool>(); }
     void ClearRoute() override { Record("ClearRoute", {}); }
     void SetRoutePreference(int preference) override { Record("SetRoutePreference", {preference}); }
+    int GetRoutePreference() const override
+    {
+        return Record("GetRoutePreference", {}).value<int>();
+    }
     double GetOffRouteDistance() const override
     {
         return Record("GetOffRouteDistance", {}).value<double>();
@@ -233,6 +241,10 @@ public:
         return Record("GetSimulationState", {}).value<int>();
     }
     void SetSimulationSpeed(double kmh) override { Record("SetSimulationSpeed", {kmh}); }
+    double GetSimulationSpeed() const override
+    {
+        return Record("GetSimulationSpeed", {}).value<double>();
+    }
     bool GetShowTrack() const override { return Record("GetShowTrack", {}).value<bool>(); }
     void SetShowTrack(bool on) override { Record("SetShowTrack", {on}); }
     bool GetCorrectTrack() const override { return Record("GetCorrectTrack", {}).value<bool>(); }

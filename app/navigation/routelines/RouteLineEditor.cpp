@@ -20,7 +20,6 @@ namespace {
 constexpr qint64 kMaxRouteLineBytes =
     4 + qint64{routelinefile::kPointSize} * routelinefile::kMaxPoints;
 constexpr int kCentreTool = 1;
-constexpr int kLoadZoomFlag = 1; // ZoomAt's point is a longitude and latitude
 
 bool IsGpsConnected()
 {
@@ -210,17 +209,17 @@ void RouteLineEditor::OnRouteLineLoad(int number)
 
     view_.routeLineEditing = 1;
     engine_.SetMouseTool(kCentreTool);
+    // The engine shows a line read from a file whole.
     view_.mouseTool = engine_.GetMouseTool();
-    if (!points.empty())
-        engine_.ZoomAt(1.0, FromStoredDegrees(points.front().longitude),
-                       FromStoredDegrees(points.front().latitude), kLoadZoomFlag);
 }
 
 void RouteLineEditor::OnRouteLineDeleted(int number)
 {
-    // The loaded number follows the page's renumbering.
-    if (number == view_.loadedRouteLine)
-        view_.loadedRouteLine = 0;
+    // The line shown goes with its file; the loaded number follows the page's renumbering.
+    if (number == view_.loadedRouteLine) {
+        CancelRouteLine();
+        return;
+    }
     if (view_.loadedRouteLine > 0 && number < view_.loadedRouteLine)
         --view_.loadedRouteLine;
 }

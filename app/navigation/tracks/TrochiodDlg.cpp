@@ -65,9 +65,9 @@ void CTrochiodDlg::SetMenuPresenter(MenuPresenter presenter)
 void CTrochiodDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The side panel's pages exist before the map view has created the engine.
-    if (!filled_)
-        FillTrackList();
+    // The side panel's pages exist before the map view has created the engine, and tracks
+    // recorded meanwhile belong in the list.
+    FillTrackList();
 }
 
 void CTrochiodDlg::FillTrackList()
@@ -83,7 +83,6 @@ void CTrochiodDlg::FillTrackList()
         list_->insertRow(track);
         list_->setItem(track, 0, item);
     }
-    filled_ = true;
 }
 
 int CTrochiodDlg::SelectedTrack() const

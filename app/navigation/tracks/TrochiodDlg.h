@@ -72,5 +72,4 @@ private:
     QTableWidget* list_;
     TrackEditor editor_;
     MenuPresenter menuPresenter_;
-    bool filled_ = false;
 };

@@ -63,9 +63,10 @@ CNavigationSettingsDlg::CNavigationSettingsDlg(CKeldaMap& engine, int simulatedS
     offRouteText_->setObjectName(QStringLiteral("offRouteText"));
     speedText_->setObjectName(QStringLiteral("speedText"));
 
-    // The dialog always opens on shortest distance; the engine is only told
-    // when the user clicks a radio.
-    shortestDistance_->setChecked(true);
+    // The dialog opens on the preference the engine holds; the engine is only
+    // told when the user clicks a radio.
+    (engine.GetRoutePreference() == kShortestTime ? shortestTime_ : shortestDistance_)
+        ->setChecked(true);
     connect(shortestDistance_, &QRadioButton::clicked, this,
             [&engine] { engine.SetRoutePreference(kShortestDistance); });
     connect(shortestTime_, &QRadioButton::clicked, this,

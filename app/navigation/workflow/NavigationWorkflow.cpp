@@ -199,6 +199,8 @@ void NavigationWorkflow::SaveClickedPoint(QPoint click, const AddressBookEntryEd
                                     entry.phone, entry.address, entry.name, entry.note)) {
         engine_.AddMapLabel(click.x(), click.y(), entry.name, kAddressBookMarkStyle,
                             kLabelSizeNormal, 0);
+        if (FrameServices* frame = Frame())
+            frame->ShowNotifier(QStringLiteral("已存入地址簿"));
     }
     engine_.ReleaseAddressBook();
 }

@@ -4,6 +4,7 @@
 #include "widgets/FadeOut.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,11 +57,13 @@ CRoadBookDlg::CRoadBookDlg(CKeldaMap& engine, QWidget* parent)
     list_->setColumnCount(3);
     list_->setHorizontalHeaderLabels(
         {QStringLiteral("转弯"), QStringLiteral("距离"), QStringLiteral("名称")});
-    list_->setFixedWidth(kListWidth);
-    list_->horizontalHeader()->resizeSection(0, kListWidth / 5);
-    list_->horizontalHeader()->resizeSection(1, kListWidth / 3);
-    list_->horizontalHeader()->resizeSection(2, kListWidth / 2);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     list_->verticalHeader()->hide();
+    list_->setMinimumSize(kListWidth,
+                          list_->horizontalHeader()->sizeHint().height() +
+                              kVisibleRows * list_->verticalHeader()->defaultSectionSize() +
+                              2 * list_->frameWidth());
     list_->setShowGrid(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -82,6 +85,22 @@ CRoadBookDlg::CRoadBookDlg(CKeldaMap& engine, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     layout->addWidget(buttons);
+    // The width left beside a vertical scroll bar is known only when the list lays it out.
+    list_->viewport()->installEventFilter(this);
+}
+
+bool CRoadBookDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CRoadBookDlg::FitColumns()
+{
+    const int width = list_->viewport()->width();
+    list_->horizontalHeader()->resizeSection(0, width / 5);
+    list_->horizontalHeader()->resizeSection(1, width / 3);
 }
 
 void CRoadBookDlg::Ok()

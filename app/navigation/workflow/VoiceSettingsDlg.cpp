@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kNavigationPrompt = 1;
@@ -25,14 +26,16 @@ CVoiceSettingsDlg::CVoiceSettingsDlg(CKeldaMap& engine, QWidget* parent)
       test_(new QCheckBox(QStringLiteral("测试"), this))
 {
     setWindowTitle(QStringLiteral("语音设置"));
-    volume_.value = kStartVolume;
+    // Opens on what the engine holds, which it keeps from one start to the next.
+    volume_.value = std::clamp(engine_.GetVoiceVolume(), kMinLevel, kMaxLevel);
     volume_.send = [this](int value) { engine_.SetVoiceVolume(value); };
-    speed_.value = kStartSpeed;
+    speed_.value = std::clamp(engine_.GetVoiceSpeed(), kMinLevel, kMaxLevel);
     speed_.send = [this](int value) { engine_.SetVoiceSpeed(value); };
 
     // The engine has one voice; the choice is kept for the dialog only.
     simulatedVoice_->setChecked(true);
     test_->setChecked(true);
+    mute_->setChecked(engine_.GetVoiceMute());
     connect(mute_, &QCheckBox::toggled, this, &CVoiceSettingsDlg::SetMuted);
     connect(test_, &QCheckBox::toggled, this, [this](bool on) { testing_ = on; });
 
@@ -56,6 +59,7 @@ CVoiceSettingsDlg::CVoiceSettingsDlg(CKeldaMap& engine, QWidget* parent)
     layout->addLayout(levels);
     layout->addLayout(switches);
     layout->addWidget(buttons);
+    ShowMuted(mute_->isChecked());
 }
 
 QWidget* CVoiceSettingsDlg::LevelGroup(const QString& title, Level& level)
@@ -113,11 +117,16 @@ void CVoiceSettingsDlg::Changed(Level& level)
         engine_.Speak(QStringLiteral("正在进行语音测试"), kNavigationPrompt);
 }
 
-void CVoiceSettingsDlg::SetMuted(bool muted)
+void CVoiceSettingsDlg::ShowMuted(bool muted)
 {
     muted_ = muted;
     for (QPushButton* button : {volume_.up, volume_.down, speed_.up, speed_.down})
         button->setEnabled(!muted);
-    // Muting silences the prompts; the volume chosen here comes back after.
-    engine_.SetVoiceVolume(muted ? kMinLevel : volume_.value);
+}
+
+void CVoiceSettingsDlg::SetMuted(bool muted)
+{
+    ShowMuted(muted);
+    // The engine shows its prompts but does not speak them; the volume stays as it was.
+    engine_.SetVoiceMute(muted ? 1 : 0);
 }

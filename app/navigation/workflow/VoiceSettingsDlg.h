@@ -9,17 +9,15 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
-// Dialog 239 "语音设置". Every opening starts afresh (volume 4, speed 5,
-// simulated voice, test on, mute off) and tells the engine nothing until the
-// user changes something; what was sent stays in effect after OK or Cancel.
+// Dialog 239 "语音设置". It opens on the volume, speed and mute the engine
+// holds (simulated voice, test on) and tells the engine nothing until the user
+// changes something; what was sent stays in effect after OK or Cancel.
 class CVoiceSettingsDlg : public QDialog
 {
     Q_OBJECT
 public:
     static constexpr int kMinLevel = 0;
     static constexpr int kMaxLevel = 9;
-    static constexpr int kStartVolume = 4;
-    static constexpr int kStartSpeed = 5;
 
     explicit CVoiceSettingsDlg(CKeldaMap& engine, QWidget* parent = nullptr);
 
@@ -57,6 +55,7 @@ private:
     void Raise(Level& level);
     void Lower(Level& level);
     void Changed(Level& level);
+    void ShowMuted(bool muted);
     void SetMuted(bool muted);
 
     CKeldaMap& engine_;

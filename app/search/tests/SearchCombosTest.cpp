@@ -1,5 +1,6 @@
 #include "search/SearchCombos.h"
 
+#include "engine/KeldaMap.h"
 #include "search/SearchResultFormat.h"
 #include "search/tests/SearchTestSupport.h"
 
@@ -19,6 +20,26 @@ TEST(SearchCombos, CategoryBoxesStartAtProvincialGovernment)
     EXPECT_EQ(subs.count(), 15);
     EXPECT_EQ(subs.currentText(), U("省政府机关"));
     EXPECT_EQ(SelectedCode(&subs), 2);
+}
+
+TEST(SearchCombos, EveryCategoryComesFirstAndBack)
+{
+    QComboBox majors;
+    QComboBox subs;
+    FillCategoryBoxes(&majors, &subs, true);
+    ASSERT_EQ(majors.count(), 13);
+    EXPECT_EQ(majors.currentText(), U("全部"));
+    EXPECT_EQ(SelectedCode(&majors), kEveryPlaceMajor);
+    EXPECT_EQ(subs.count(), 1);
+    EXPECT_EQ(SelectedCode(&subs), 0);
+
+    majors.setCurrentIndex(1);
+    ASSERT_TRUE(RefillSubcategories(&majors, &subs));
+    EXPECT_EQ(subs.currentText(), U("省政府机关"));
+    majors.setCurrentIndex(0);
+    ASSERT_TRUE(RefillSubcategories(&majors, &subs));
+    EXPECT_EQ(subs.count(), 1);
+    EXPECT_EQ(subs.currentText(), U("全部"));
 }
 
 TEST(SearchCombos, RefillingTheSubcategories)

@@ -1,3 +1,4 @@
+#include "navigation/workflow/testing/FakeFrameServices.h"
 #include "search/ClassQuery.h"
 #include "search/KeyWordQueryDlg.h"
 #include "search/QuickQueryDlg.h"
@@ -91,6 +92,8 @@ protected:
     {
         std::unique_ptr<CSearchPage> created = CreatePage(page);
         engine.SetResult(SearchOperation(page), 2);
+        if (page == Page::Initials) // from "全部" to the first category
+            Choose(Child<QComboBox>(*created, "majorBox"), 1);
         if (page == Page::Initials || page == Page::Keyword) {
             Child<QLineEdit>(*created, "textEdit")->setText("bj");
             Child<QPushButton>(*created, "searchButton")->click();
@@ -124,8 +127,12 @@ TEST_F(SearchPages, InitialisationSelectsTheRegionUnderTheMapCentreWithoutSearch
         EXPECT_EQ(regions->count(), 32);
         EXPECT_EQ(regions->currentText(), U("广东省"));
         EXPECT_EQ(Child<QComboBox>(*page, "cityBox")->currentText(), U("密云县"));
-        EXPECT_EQ(Child<QComboBox>(*page, "majorBox")->currentText(), U("政府机关"));
-        EXPECT_EQ(Child<QComboBox>(*page, "subBox")->currentText(), U("省政府机关"));
+        // The first-letter page starts on every category.
+        const bool every = kind == Page::Initials;
+        EXPECT_EQ(Child<QComboBox>(*page, "majorBox")->currentText(),
+                  every ? U("全部") : U("政府机关"));
+        EXPECT_EQ(Child<QComboBox>(*page, "subBox")->currentText(),
+                  every ? U("全部") : U("省政府机关"));
         EXPECT_EQ(Rows(*page), 0);
         engine.SetResults("GetCityName", {U("北京市区"), U("密云县")});
     }
@@ -203,9 +210,10 @@ void Fire(CSearchPage& page, Trigger trigger)
     case Trigger::City:
         Choose(Child<QComboBox>(page, "cityBox"), 1);
         break;
-    case Trigger::Major:
-        Choose(Child<QComboBox>(page, "majorBox"), 3); // 交通服务, default 1
-        break;
+    case Trigger::Major: {
+        auto* majors = Child<QComboBox>(page, "majorBox");
+        Choose(majors, majors->findData(3)); // 交通服务, default 1
+    } break;
     case Trigger::Subcategory:
         Choose(Child<QComboBox>(page, "subBox"), 3);
         break;
@@ -578,6 +586,40 @@ TEST_F(SearchPages, ResultActionsUseThePagesOperations)
         EXPECT_EQ(engine.Trace(), c.calls);
         prompts.messages.clear();
     }
+}
+
+TEST_F(SearchPages, SavingAResultConfirmsWithANotice)
+{
+    FakeFrameServices frame;
+    std::unique_ptr<CSearchPage> page = PrimedPage(Page::Keyword);
+    Child<QTableWidget>(*page, "resultList")->selectRow(1);
+    engine.SetResult("SaveKeywordResultToAddressBook", false);
+    TriggerMenu(*page, "存入地址簿");
+    EXPECT_TRUE(frame.notices.isEmpty()) << "refused: nothing to confirm";
+    engine.SetResult("SaveKeywordResultToAddressBook", true);
+    TriggerMenu(*page, "存入地址簿");
+    EXPECT_EQ(frame.notices, QStringList{U("已存入地址簿")});
+}
+
+TEST_F(SearchPages, NearbyPageSearchesAroundTheMapOrTheCarWhenShown)
+{
+    FakeFrameServices frame;
+    std::unique_ptr<CSearchPage> page = CreatePage(Page::Nearby);
+    auto* longitude = Child<QLineEdit>(*page, "longitudeEdit");
+    auto* latitude = Child<QLineEdit>(*page, "latitudeEdit");
+    engine.SetResult("GetMapCenterLongitude", 117.25);
+    engine.SetResult("GetMapCenterLatitude", 40.5);
+    page->show();
+    EXPECT_EQ(longitude->text(), QString("117.250000"));
+    EXPECT_EQ(latitude->text(), QString("40.500000"));
+
+    page->hide();
+    frame.connected = true;
+    frame.fixLongitude = 116.125;
+    frame.fixLatitude = 39.75;
+    page->show();
+    EXPECT_EQ(longitude->text(), QString("116.125000"));
+    EXPECT_EQ(latitude->text(), QString("39.750000"));
 }
 
 TEST_F(SearchPages, DestroyedPagesReleaseTheirSearch)

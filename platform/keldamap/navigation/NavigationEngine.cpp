@@ -22,13 +22,11 @@ constexpr double kNearestRadiusMetres = 50000;
 constexpr int kSimulationStepMs = 100;
 // The longest step the simulation takes when the timer was held up.
 constexpr double kMaxSimulationStepS = 0.5;
-// While off the route and a new one cannot be found, try again after this many fixes.
-constexpr int kRerouteRetryFixes = 10;
 constexpr double kMinOffRouteMetres = 10;
 constexpr double kMaxOffRouteMetres = 5000;
 // A fix this near the point asked for gives the vehicle's heading.
 constexpr double kHeadingNearMetres = 50;
-constexpr double kHeadingMinKmh = 10;
+constexpr double kHeadingMinKmh = ReroutePolicy::kHeadingMinKmh;
 
 bool ValidLonLat(double lon, double lat)
 {
@@ -125,7 +123,7 @@ bool NavigationEngine::SetStartPoint(double longitude, double latitude, int, int
     if (!p)
         return false;
     start_ = std::move(p);
-    changed();
+    routePointsChanged();
     return true;
 }
 
@@ -137,7 +135,7 @@ bool NavigationEngine::AddViaPoint(double longitude, double latitude, int, const
     if (!p)
         return false;
     vias_.push_back(std::move(*p));
-    changed();
+    routePointsChanged();
     return true;
 }
 
@@ -148,8 +146,15 @@ bool NavigationEngine::SetEndPoint(double longitude, double latitude, int, int s
     if (!p)
         return false;
     end_ = std::move(p);
-    changed();
+    routePointsChanged();
     return true;
+}
+
+void NavigationEngine::routePointsChanged()
+{
+    // The planned route no longer joins the points: it goes until the next plan.
+    setPlanned(nullptr);
+    changed();
 }
 
 void NavigationEngine::ClearRoutePoints()
@@ -218,17 +223,29 @@ bool NavigationEngine::DeleteViaPoint(int number)
     if (number < 1 || number > static_cast<int>(vias_.size()))
         return false;
     vias_.erase(vias_.begin() + (number - 1));
-    changed();
+    routePointsChanged();
     return true;
 }
 
 void NavigationEngine::ClearViaPoints()
 {
+    if (vias_.empty())
+        return;
     vias_.clear();
-    changed();
+    routePointsChanged();
 }
 
 // ---- Planning ---------------------------------------------------------------------------------
+
+bool NavigationEngine::routeLeg(const RoadPosition& from, const RoadPosition& to,
+                                RoutePreference preference, RouteLeg& leg, double startCourse)
+{
+    // Along the heading where the roads allow it; turning round only when nothing else leads
+    // there.
+    return (std::isfinite(startCourse) &&
+            router_.route(from, to, preference, leg, startCourse, true)) ||
+           router_.route(from, to, preference, leg, startCourse);
+}
 
 std::unique_ptr<Route> NavigationEngine::plan(const std::vector<PlannedStop>& stops,
                                               RoutePreference preference, double startCourse,
@@ -249,8 +266,8 @@ std::unique_ptr<Route> NavigationEngine::plan(const std::vector<PlannedStop>& st
         }
     std::vector<RouteLeg> legs(stops.size() - 1);
     for (std::size_t i = 0; i + 1 < stops.size(); ++i)
-        if (!router_.route(stops[i].position, stops[i + 1].position, preference, legs[i],
-                           i == 0 ? startCourse : std::nan(""))) {
+        if (!routeLeg(stops[i].position, stops[i + 1].position, preference, legs[i],
+                      i == 0 ? startCourse : std::nan(""))) {
             if (announceFailure)
                 speak_(QString::fromUtf8("路线规划失败：无法到达") + nameOf(stops[i + 1]), 0);
             return nullptr;
@@ -411,7 +428,9 @@ void NavigationEngine::navigate(Mode mode)
     guidance_.stop();
     lineGuidance_.stop();
     mode_ = mode;
-    fixesSinceReroute_ = 0;
+    reroutePolicy_.reset();
+    headingCheckDue_ = true;
+    offRouteUnannounced_ = false;
     if (mode == Mode::Planned)
         guidance_.start(planned_.get(), offRouteM_);
     else if (mode == Mode::Position)
@@ -461,6 +480,14 @@ void NavigationEngine::SetPositionRouteNavigation(int on)
         navigate(Mode::None);
 }
 
+double NavigationEngine::headingAt(double longitude, double latitude) const
+{
+    if (hasFix_ && lastFix_.speedKmh >= kHeadingMinKmh &&
+        DistanceMetres(lastFix_.lon, lastFix_.lat, longitude, latitude) < kHeadingNearMetres)
+        return lastFix_.courseDeg;
+    return std::nan("");
+}
+
 bool NavigationEngine::NavigateFromPosition(double longitude, double latitude, int preference)
 {
     if (!end_ || !ValidLonLat(longitude, latitude))
@@ -472,11 +499,7 @@ bool NavigationEngine::NavigateFromPosition(double longitude, double latitude, i
     for (const RoutePoint& v : vias_)
         stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), v.road});
     stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), end_->road});
-    double course = std::nan("");
-    if (hasFix_ && lastFix_.speedKmh >= kHeadingMinKmh &&
-        DistanceMetres(lastFix_.lon, lastFix_.lat, longitude, latitude) < kHeadingNearMetres)
-        course = lastFix_.courseDeg;
-    auto route = plan(stops, preferenceOf(preference), course);
+    auto route = plan(stops, preferenceOf(preference), headingAt(longitude, latitude));
     if (!route)
         return false;
     setPosition(std::move(route));
@@ -506,12 +529,14 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     }
     // The nearest by the road, not as the crow flies.
     const RoutePreference p = preferenceOf(preference);
+    const double course = headingAt(longitude, latitude);
     const PlaceCandidate* best = nullptr;
     RoadPosition bestPosition;
     RouteLeg leg, bestLeg;
     for (const PlaceCandidate& c : candidates) {
         const RoadPosition to = network_.snap(c.position, kSnapMetres);
-        if (to.valid() && router_.route(from, to, p, leg) && (!best || leg.cost < bestLeg.cost)) {
+        if (to.valid() && routeLeg(from, to, p, leg, course) &&
+            (!best || leg.cost < bestLeg.cost)) {
             best = &c;
             bestPosition = to;
             bestLeg = leg;
@@ -524,6 +549,13 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     const std::vector<PlannedStop> stops = {
         {RouteStop::Start, here, "当前位置", from},
         {RouteStop::End, best->position, Utf8(best->name), bestPosition}};
+    // The place found is the destination now.
+    RoutePoint destination;
+    destination.requested = best->position;
+    destination.label = best->name;
+    destination.road = bestPosition;
+    end_ = std::move(destination);
+    setPlanned(nullptr);
     setPosition(std::make_unique<Route>(AssembleRoute(network_, stops, {bestLeg}, p)));
     navigate(Mode::Position);
     speak_(QString::fromUtf8("最近的") + words + QString::fromUtf8("：") + best->name, 0);
@@ -549,18 +581,48 @@ bool NavigationEngine::reroute(const GuidanceFix& fix)
     const double course = fix.speedKmh >= kHeadingMinKmh ? fix.courseDeg : std::nan("");
     // Quietly: the caller says what became of it.
     auto fresh = plan(stops, route->preference, course, false);
-    fixesSinceReroute_ = 0;
+    reroutePolicy_.attempted(fix, fresh != nullptr);
     if (!fresh)
         return false;
     if (mode_ == Mode::Planned)
         setPlanned(std::move(fresh));
     else
         setPosition(std::move(fresh));
+    headingCheckDue_ = true;
     return true;
 }
 
-void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, const GuidanceFix& fix,
-                              bool simulated)
+void NavigationEngine::rerouteIfDue(const GuidanceFix& fix)
+{
+    if (!guidance_.active() || !guidance_.offRoute() || !autoReroute_ ||
+        !reroutePolicy_.mayReroute(fix, guidance_.progressM()))
+        return;
+    const bool announce = offRouteUnannounced_;
+    offRouteUnannounced_ = false;
+    if (announce)
+        speak_(QString::fromUtf8("您已偏离路线，正在重新规划"), 1);
+    if (reroute(fix))
+        speak_(QString::fromUtf8("已为您重新规划路线"), 0);
+    else if (announce)
+        speak_(QString::fromUtf8("重新规划失败，请返回路线"), 0);
+}
+
+void NavigationEngine::checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix)
+{
+    if (!headingCheckDue_ || !guidance_.started())
+        return;
+    headingCheckDue_ = false;
+    if (!reroutePolicy_.turnRoundDue(*guidance_.route(), guidance_.progressM(), fix))
+        return;
+    // Turning round comes first: the manoeuvres ahead are spoken as the vehicle gets to them.
+    events.erase(
+        std::remove_if(events.begin(), events.end(),
+                       [](const GuidanceEvent& e) { return e.kind == GuidanceEvent::Prompt; }),
+        events.end());
+    speak_(QString::fromUtf8("请调头"), 1);
+}
+
+void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, bool simulated)
 {
     for (const GuidanceEvent& e : events) {
         switch (e.kind) {
@@ -570,14 +632,10 @@ void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, const Gu
         case GuidanceEvent::OffRoute:
             if (simulated)
                 break;
-            if (!autoReroute_) {
+            if (autoReroute_ && guidedRoute())
+                offRouteUnannounced_ = true;
+            else
                 speak_(QString::fromUtf8("您已偏离路线"), 1);
-            } else {
-                speak_(QString::fromUtf8("您已偏离路线，正在重新规划"), 1);
-                speak_(reroute(fix) ? QString::fromUtf8("已为您重新规划路线")
-                                    : QString::fromUtf8("重新规划失败，请返回路线"),
-                       0);
-            }
             break;
         case GuidanceEvent::Arrived:
             // A simulated drive goes on to the end of the route and finishes there.
@@ -612,13 +670,14 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     if (SimulationOwnsVehicle())
         return;
     if (mode_ == Mode::Planned || mode_ == Mode::Position) {
-        handle(guidance_.update(fix), fix, false);
-        if (guidance_.active() && guidance_.offRoute() && autoReroute_ &&
-            ++fixesSinceReroute_ >= kRerouteRetryFixes && reroute(fix))
-            speak_(QString::fromUtf8("已为您重新规划路线"), 0);
+        reroutePolicy_.countFix();
+        std::vector<GuidanceEvent> events = guidance_.update(fix);
+        checkHeading(events, fix);
+        handle(events, false);
+        rerouteIfDue(fix);
         changed();
     } else if (mode_ == Mode::Line) {
-        handle(lineGuidance_.update(fix), fix, false);
+        handle(lineGuidance_.update(fix), false);
         changed();
     }
 }
@@ -772,6 +831,9 @@ bool NavigationEngine::ControlSimulation(int action, int)
         return true;
     }
     case 1:
+        // Play after a stop, or before any start, drives again from the beginning.
+        if (simulation_.state() == Simulation::Finished || simulation_.state() == Simulation::None)
+            return ControlSimulation(0, 0);
         if (!simulation_.playPause())
             return false;
         if (simulation_.state() == Simulation::Running) {
@@ -831,7 +893,7 @@ void NavigationEngine::AdvanceSimulation(double seconds)
     if (moveVehicle_)
         moveVehicle_(fix.lon, fix.lat, fix.courseDeg, fix.speedKmh);
     simulation_.advance(seconds);
-    handle(simulationGuidance_.update(fix), fix, true);
+    handle(simulationGuidance_.update(fix), true);
     if (simulation_.state() == Simulation::Finished) {
         simulationTimer_.stop();
         simulationGuidance_.stop();
@@ -922,7 +984,36 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         const Waypoint& w = line_.at(std::min(target, line_.count()));
         scene.next = {true, kTurnStraight, lineGuidance_.distanceToTargetM(), w.name};
     }
+    scene.guidance = guidancePanel(QDateTime::currentDateTime());
     PaintNavigation(painter, viewport, scene, night);
+}
+
+GeoBox NavigationEngine::plannedRouteBounds() const
+{
+    GeoBox box;
+    if (planned_)
+        for (const GeoPoint& p : planned_->points)
+            box.extend(p);
+    return box;
+}
+
+GeoBox NavigationEngine::routeLineBounds() const
+{
+    GeoBox box;
+    for (int i = 1; i <= line_.count(); ++i)
+        box.extend(GeoPointFromDegrees(line_.at(i).lon, line_.at(i).lat));
+    return box;
+}
+
+GuidancePanel NavigationEngine::guidancePanel(const QDateTime& now) const
+{
+    if (SimulationOwnsVehicle())
+        return MakeGuidancePanel(
+            *simulation_.route(), simulation_.progressM(),
+            simulation_.state() == Simulation::Running ? simulation_.speedKmh() : 0, now);
+    if (guidance_.active() && guidance_.started())
+        return MakeGuidancePanel(*guidance_.route(), guidance_.progressM(), lastFix_.speedKmh, now);
+    return {};
 }
 
 } // namespace kelda

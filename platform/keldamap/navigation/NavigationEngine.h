@@ -20,7 +20,8 @@
 //   FindViaPoint,                 the flag or waypoint within 14 pixels of the point on screen,
 //   FindRouteLinePoint            the nearest if several; 1-based, -1 when none.
 //   ControlSimulation             action 0 start (from the beginning of the planned route, or
-//                                 the position route when there is none), 1 play/pause, 2 stop
+//                                 the position route when there is none), 1 play/pause (after a
+//                                 stop, or with no drive, the same as start), 2 stop
 //                                 (the vehicle stays where it is, state 3), 3 end (state 0);
 //                                 `arg` is reserved, pass 0.
 //   SetSimulationSpeed            km/h, 1 to 1000.
@@ -29,7 +30,9 @@
 //                                 FinishRouteData); otherwise the number of bytes taken.
 
 #include "keldamap/navigation/Guidance.h"
+#include "keldamap/navigation/GuidancePanel.h"
 #include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/ReroutePolicy.h"
 #include "keldamap/navigation/RoadBook.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
@@ -94,6 +97,7 @@ public:
     // Clears the planned and the position route and ends their navigation and simulation.
     void ClearRoute();
     void SetRoutePreference(int preference);
+    int GetRoutePreference() const { return static_cast<int>(preference_); }
     double GetOffRouteDistance() const;
     void SetOffRouteDistance(double metres);
     bool GetAutoReroute() const;
@@ -133,6 +137,7 @@ public:
     bool ControlSimulation(int action, int arg);
     int GetSimulationState() const;
     void SetSimulationSpeed(double kmh);
+    double GetSimulationSpeed() const { return simulation_.speedKmh(); }
 
     // --- What the control calls besides the operations
     // Every fix the receiver gives (SetGpsFix); course in compass degrees, speed in km/h.
@@ -149,6 +154,14 @@ public:
     bool SimulationOwnsVehicle() const;
     // One step of the simulated drive (the timer calls it every 100 ms; tests call it directly).
     void AdvanceSimulation(double seconds);
+
+    // A navigation (not a simulated drive) is switched on.
+    bool Navigating() const { return mode_ != Mode::None; }
+    // What the planned route and the route line cover; empty without them.
+    GeoBox plannedRouteBounds() const;
+    GeoBox routeLineBounds() const;
+    // What the guidance panel shows at `now`; hidden while nothing is driven.
+    GuidancePanel guidancePanel(const QDateTime& now) const;
 
     // For tests and tools.
     const Route* plannedRoute() const { return planned_.get(); }
@@ -176,15 +189,26 @@ private:
 
     void refreshNetwork();
     std::optional<RoutePoint> makePoint(double lon, double lat, const QString& label, bool snap);
+    // A leg that leaves along `startCourse` (compass degrees, NaN for any way) if one exists.
+    bool routeLeg(const RoadPosition& from, const RoadPosition& to, RoutePreference preference,
+                  RouteLeg& leg, double startCourse);
     // Plans through `stops` (their road positions set); speaks why when it cannot.
     std::unique_ptr<Route> plan(const std::vector<PlannedStop>& stops, RoutePreference preference,
                                 double startCourse, bool announceFailure = true);
     RoutePreference preferenceOf(int preference) const;
+    // The vehicle's course when the last fix was taken near the point and moving, else NaN.
+    double headingAt(double longitude, double latitude) const;
+    void routePointsChanged();
     void setPlanned(std::unique_ptr<Route> route);
     void setPosition(std::unique_ptr<Route> route);
     void navigate(Mode mode);
-    void handle(const std::vector<GuidanceEvent>& events, const GuidanceFix& fix, bool simulated);
+    void handle(const std::vector<GuidanceEvent>& events, bool simulated);
     bool reroute(const GuidanceFix& fix);
+    // Re-routes when the vehicle is off its route and the policy lets it.
+    void rerouteIfDue(const GuidanceFix& fix);
+    // On the first fix along a new route: "请调头" instead of the prompts when it runs against
+    // the heading.
+    void checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix);
     Route* guidedRoute() const;
     void stopSimulation();
     void changed();
@@ -210,7 +234,9 @@ private:
     std::unique_ptr<Route> position_;
     Mode mode_ = Mode::None;
     Guidance guidance_;
-    int fixesSinceReroute_ = 0;
+    ReroutePolicy reroutePolicy_;
+    bool headingCheckDue_ = false;
+    bool offRouteUnannounced_ = false;
     bool hasFix_ = false;
     GuidanceFix lastFix_;
     QElapsedTimer fixClock_; // time between the receiver's fixes

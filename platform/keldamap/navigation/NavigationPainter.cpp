@@ -362,6 +362,8 @@ void PaintNavigation(QPainter& p, const Viewport& vp, const NavigationScene& sce
         DrawFlag(p, vp, flag, pal);
     if (scene.next.shown)
         DrawPanel(p, scene.next, pal);
+    if (scene.guidance.shown)
+        DrawGuidancePanel(p, scene.guidance, QPointF(12, 152), pal.panel, pal.panelText);
     p.restore();
 }
 

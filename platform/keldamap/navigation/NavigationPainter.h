@@ -5,6 +5,7 @@
 // manoeuvre. What to draw is gathered into a scene by the navigation engine.
 
 #include "keldamap/Viewport.h"
+#include "keldamap/navigation/GuidancePanel.h"
 #include "keldamap/navigation/Route.h"
 
 #include <QPainter>
@@ -59,6 +60,7 @@ struct NavigationScene
     double vehicleLon = 0;
     double vehicleLat = 0;
     NextManeuver next;
+    GuidancePanel guidance; // drawn below the next manoeuvre
 };
 
 void PaintNavigation(QPainter& painter, const Viewport& viewport, const NavigationScene& scene,

@@ -226,7 +226,7 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
 }
 
 bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePreference preference,
-                   RouteLeg& out, double startCourse)
+                   RouteLeg& out, double startCourse, bool keepHeading)
 {
     out = RouteLeg();
     if (!from.valid() || !to.valid() || from.edge >= network_.edgeCount() ||
@@ -237,16 +237,17 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
 
     // Leaving against the heading costs as much as turning round.
     std::uint64_t forwardPenalty = 0, backwardPenalty = 0;
+    bool forwardOpen = fe.forwardOpen(), backwardOpen = fe.backwardOpen();
     if (std::isfinite(startCourse)) {
         double bearing = 0;
         network_.pointAlong(from.edge, from.offsetM, &bearing);
         const std::uint64_t penalty = preference == RoutePreference::Distance
                                           ? kTurnRoundCentimetres
                                           : kTurnRoundMilliseconds;
-        if (std::fabs(TurnDegrees(startCourse, bearing)) > 90)
-            forwardPenalty = penalty;
-        else
-            backwardPenalty = penalty;
+        const bool againstForward = std::fabs(TurnDegrees(startCourse, bearing)) > 90;
+        (againstForward ? forwardPenalty : backwardPenalty) = penalty;
+        if (keepHeading)
+            (againstForward ? forwardOpen : backwardOpen) = false;
     }
 
     struct Start
@@ -256,13 +257,13 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
     };
     std::vector<Endpoint> sources, targets;
     std::vector<Start> starts;
-    if (fe.forwardOpen()) {
+    if (forwardOpen) {
         sources.push_back(
             {fe.to, network_.partCost(from.edge, fe.geometryM - from.offsetM, preference) +
                         forwardPenalty});
         starts.push_back({fe.geometryM, fe.to});
     }
-    if (fe.backwardOpen()) {
+    if (backwardOpen) {
         sources.push_back(
             {fe.from, network_.partCost(from.edge, from.offsetM, preference) + backwardPenalty});
         starts.push_back({0, fe.from});
@@ -282,9 +283,9 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
     std::uint64_t direct = kUnreached;
     if (from.edge == to.edge) {
         const double gap = to.offsetM - from.offsetM;
-        if (gap >= 0 && fe.forwardOpen())
+        if (gap >= 0 && forwardOpen)
             direct = network_.partCost(from.edge, gap, preference) + forwardPenalty;
-        else if (gap <= 0 && fe.backwardOpen())
+        else if (gap <= 0 && backwardOpen)
             direct = network_.partCost(from.edge, -gap, preference) + backwardPenalty;
     }
 

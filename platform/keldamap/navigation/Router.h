@@ -65,9 +65,10 @@ public:
                 RoutePreference preference, GeoPoint origin, GeoPoint goal, Path& out);
 
     // The least-cost leg between two road positions. With a `startCourse` (compass degrees) the
-    // leg prefers to leave in the direction the vehicle is heading, as turning round costs.
+    // leg prefers to leave in the direction the vehicle is heading, as turning round costs;
+    // with `keepHeading` too it leaves only that way (false when no such leg exists).
     bool route(const RoadPosition& from, const RoadPosition& to, RoutePreference preference,
-               RouteLeg& out, double startCourse = std::nan(""));
+               RouteLeg& out, double startCourse = std::nan(""), bool keepHeading = false);
 
     // Nodes the last search settled, for the benchmarks.
     std::size_t lastSettled() const { return settled_; }

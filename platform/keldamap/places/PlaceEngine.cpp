@@ -127,7 +127,10 @@ void PlaceEngine::SetSearchRegion(int region)
 
 void PlaceEngine::SetSearchCategory(int major, int sub)
 {
-    if (major >= 0 && major <= kMaxPlaceMajor && sub >= 0 && sub <= 255) {
+    if (major == kEveryPlaceMajor) {
+        major_ = -1;
+        sub_ = 0;
+    } else if (major >= 0 && major <= kMaxPlaceMajor && sub >= 0 && sub <= 255) {
         major_ = major;
         sub_ = sub;
     }

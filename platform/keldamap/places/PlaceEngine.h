@@ -6,8 +6,9 @@
 //
 // Constants of the operations, as this part reads them:
 //   SetSearchRegion      region 1..32 of the search pages; others are ignored.
-//   SetSearchCategory    major 0..11, sub its subcategory code with 0 = all of the major; a
-//                        pair outside these is ignored.
+//   SetSearchCategory    major 0..11, sub its subcategory code with 0 = all of the major;
+//                        major 12 (kEveryPlaceMajor) = every category, sub ignored; a pair
+//                        outside these is ignored.
 //   SearchBy…(city)      city = index into the region's city list (GetCityName); a city outside
 //                        the list searches the whole region. Every search applies region, city
 //                        and category. A city holds the places filed under it and those inside
@@ -46,6 +47,7 @@
 //   SetGpsFix (OnGpsFix) record 1 lets the fix into the track while recording is on. Only the
 //                        receiver's fixes are recorded; the simulated drive never is.
 
+#include "engine/KeldaMap.h"
 #include "keldamap/places/AddressBookStore.h"
 #include "keldamap/places/PlaceSearches.h"
 #include "keldamap/places/RoadSnapper.h"

@@ -130,17 +130,24 @@ bool TrackReplay::vehicle(double& lon, double& lat, double& course) const
         lon = a.lon;
         lat = a.lat;
     }
-    // Heading: along the piece driven now, else the last piece of the segment that moved.
+    // Heading: along the piece driven now, else the last piece of the segment that moved, else
+    // (before the vehicle has moved) the first piece ahead that moves.
     course = 0;
-    for (std::size_t end = std::size_t(&a - stops_.data()) + (b ? 1 : 0);
-         end > 0 && stops_[end].joinsPrevious; --end) {
+    const std::size_t at = std::size_t(&a - stops_.data());
+    auto moves = [&](std::size_t end) {
         const Stop& from = stops_[end - 1];
         const Stop& to = stops_[end];
-        if (from.lon != to.lon || from.lat != to.lat) {
-            course = CourseDegrees(from.lon, from.lat, to.lon, to.lat);
-            break;
-        }
-    }
+        if (from.lon == to.lon && from.lat == to.lat)
+            return false;
+        course = CourseDegrees(from.lon, from.lat, to.lon, to.lat);
+        return true;
+    };
+    for (std::size_t end = at + (b ? 1 : 0); end > 0 && stops_[end].joinsPrevious; --end)
+        if (moves(end))
+            return true;
+    for (std::size_t end = at + 1; end < stops_.size() && stops_[end].joinsPrevious; ++end)
+        if (moves(end))
+            return true;
     return true;
 }
 

@@ -188,7 +188,11 @@ bool TrackStore::setName(int index, const QString& name)
 {
     if (!track(index))
         return false;
-    tracks_[std::size_t(index)].name = name;
+    Track& t = tracks_[std::size_t(index)];
+    // The GPX file carries the name too, for other programs that open it.
+    if (IsTrackFileName(t.file) && !writeFile(t.file, {name, t.segments}))
+        return false;
+    t.name = name;
     return writeIndex();
 }
 

@@ -2,6 +2,7 @@
 
 #include "TempProgramFolder.h"
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QtGui/QGuiApplication>
 #include <cmath>
@@ -197,6 +198,56 @@ TEST_F(KeldaMapControlTest, SpeaksInTheBackgroundAndKeepsEveryPrompt)
     if (!map.voice().audible()) { // synthesised into nothing: the length shows it was spoken
         EXPECT_GT(log[1].audioMs, 300);
     }
+}
+
+TEST_F(KeldaMapControlTest, SettingsLastFromOneStartToTheNext)
+{
+    EXPECT_EQ(map.GetRoutePreference(), 1);
+    EXPECT_EQ(map.GetVoiceVolume(), 4);
+    EXPECT_EQ(map.GetVoiceSpeed(), 5);
+    EXPECT_DOUBLE_EQ(map.GetSimulationSpeed(), 80);
+    map.SetRoutePreference(2);
+    map.SetOffRouteDistance(250);
+    map.SetSimulationSpeed(140);
+    map.SetVoiceVolume(7);
+    map.SetVoiceSpeed(2);
+    map.SetVoiceMute(1);
+    map.Speak(QString::fromUtf8("静音时只显示"), 1);
+    EXPECT_TRUE(map.voice().log().empty()) << "muted: shown, not spoken";
+
+    KeldaMapControl next(program.folder(), program.mapFolder());
+    EXPECT_EQ(next.GetRoutePreference(), 2);
+    EXPECT_DOUBLE_EQ(next.GetOffRouteDistance(), 250);
+    EXPECT_DOUBLE_EQ(next.GetSimulationSpeed(), 140);
+    EXPECT_EQ(next.GetVoiceVolume(), 7);
+    EXPECT_EQ(next.GetVoiceSpeed(), 2);
+    EXPECT_TRUE(next.GetVoiceMute());
+
+    // A damaged file gives the defaults for what it cannot say and keeps the rest.
+    QFile file(program.folder() + "/Conf/navigation.conf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("routePreference=7\nofRouteMetres=x\nsimulationKmh=nan\nvoiceVolume=3\n\x01\xff=\n");
+    file.close();
+    KeldaMapControl damaged(program.folder(), program.mapFolder());
+    EXPECT_EQ(damaged.GetRoutePreference(), 1);
+    EXPECT_DOUBLE_EQ(damaged.GetSimulationSpeed(), 80);
+    EXPECT_EQ(damaged.GetVoiceVolume(), 3);
+    EXPECT_FALSE(damaged.GetVoiceMute());
+}
+
+TEST_F(KeldaMapControlTest, AnAddressBookMarkGoesWithItsEntry)
+{
+    ASSERT_TRUE(map.AddAddressBookEntry(400, 300, 1, 12, {}, {}, QString::fromUtf8("加油"), {}));
+    ASSERT_TRUE(map.AddMapLabel(400, 300, QString::fromUtf8("加油"), 5, 1, 0));
+    EXPECT_EQ(map.GetAddressBookType(0), 12);
+    const QImage marked = map.renderImage();
+    map.SetAddressBookMarksVisible(0); // 不显示所有
+    const QImage hidden = map.renderImage();
+    EXPECT_GT(CountDiffering(marked, hidden), 20);
+    map.SetAddressBookMarksVisible(1);
+    EXPECT_EQ(CountDiffering(marked, map.renderImage()), 0);
+    ASSERT_TRUE(map.DeleteAddressBookEntry(0));
+    EXPECT_EQ(CountDiffering(hidden, map.renderImage()), 0) << "deleted, its mark went with it";
 }
 
 TEST_F(KeldaMapControlTest, LaterEngineFamiliesRefuseClearly)

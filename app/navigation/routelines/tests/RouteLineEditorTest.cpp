@@ -287,7 +287,7 @@ TEST_F(RouteLineEditorTest, SavingWithoutThePageOrWithoutWaypoints)
     EXPECT_TRUE(folder.CenterFiles().isEmpty());
 }
 
-TEST_F(RouteLineEditorTest, LoadingAddsTheStoredPointsAndZoomsOnTheFirst)
+TEST_F(RouteLineEditorTest, LoadingAddsTheStoredPointsForTheEngineToShowWhole)
 {
     OpenPage({"甲", "乙"});
     folder.Write("2.fci",
@@ -300,7 +300,7 @@ TEST_F(RouteLineEditorTest, LoadingAddsTheStoredPointsAndZoomsOnTheFirst)
     EXPECT_EQ(engine.Trace(),
               (QStringList{"ClearRouteLine()", "AddRouteLinePoint(116.4, 39.9, \"A\", 1)",
                            "AddRouteLinePoint(117, 40, \"B\", 1)", "ShowRouteLine(1)",
-                           "SetMouseTool(1)", "GetMouseTool()", "ZoomAt(1, 116.4, 39.9, 1)"}));
+                           "SetMouseTool(1)", "GetMouseTool()"}));
     EXPECT_EQ(Names(), (QStringList{"1:A", "2:B"}));
     EXPECT_EQ(loadedRouteLine, 2);
     EXPECT_EQ(routeLineEditing, 1);
@@ -325,8 +325,11 @@ TEST_F(RouteLineEditorTest, LoadedNumberFollowsThePageRenumbering)
     for (const auto& [before, after] : cases) {
         OpenPage({"甲", "乙", "丙", "丁"});
         loadedRouteLine = before;
+        engine.ClearCalls();
         page->RunCommand(StoredItemPage::Command::Delete, 2);
         EXPECT_EQ(loadedRouteLine, after) << before;
+        // Deleting the line shown takes it off the map.
+        EXPECT_EQ(engine.CallCount("ClearRouteLine"), before == 2 ? 1 : 0) << before;
     }
 }
 

@@ -205,4 +205,11 @@ TEST_F(TrochiodDlgTest, PageMadeBeforeTheEngineListsTheTracksWhenShown)
     early.show();
     QApplication::processEvents();
     EXPECT_EQ(early.List()->rowCount(), 3);
+
+    // A track recorded while another page was in front is listed when this one comes back.
+    early.hide();
+    engine.SetResult("GetTrackCount", 4);
+    early.show();
+    QApplication::processEvents();
+    EXPECT_EQ(early.List()->rowCount(), 4);
 }

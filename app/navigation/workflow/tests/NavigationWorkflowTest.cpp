@@ -282,6 +282,7 @@ TEST_F(NavigationWorkflowTest, SavingTheClickedPointKeepsEverythingEntered)
               QStringList({"AddAddressBookEntry(120, 80, 1, 9, \"010-1234\", \"长安街1号\", "
                            "\"公司\", \"前门\")",
                            "AddMapLabel(120, 80, \"公司\", 5, 1, 0)", "ReleaseAddressBook()"}));
+    EXPECT_EQ(frame.notices, QStringList{"已存入地址簿"});
 
     engine.ClearCalls();
     workflow.SaveClickedPoint({1, 2}, [](AddressBookEntry&) { return false; });
@@ -292,6 +293,7 @@ TEST_F(NavigationWorkflowTest, SavingTheClickedPointKeepsEverythingEntered)
     engine.SetResult("AddAddressBookEntry", false);
     workflow.SaveClickedPoint({1, 2}, [](AddressBookEntry&) { return true; });
     EXPECT_EQ(engine.CallCount("AddMapLabel"), 0) << "no label for a refused entry";
+    EXPECT_EQ(frame.notices.size(), 1) << "nor a notice";
     EXPECT_EQ(engine.CallCount("ReleaseAddressBook"), 1);
 }
 

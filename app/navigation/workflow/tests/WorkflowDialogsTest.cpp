@@ -4,6 +4,7 @@
 #include "navigation/workflow/RoadBookDlg.h"
 #include "navigation/workflow/VoiceSettingsDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,9 +70,6 @@ TEST(RoadBook, ListsTheRowsAndReleasesOnOkOnly)
         EXPECT_EQ(list->item(0, 1)->text(), QString("350"));
         EXPECT_EQ(list->item(0, 2)->text(), QString("长安街"));
         EXPECT_EQ(list->item(1, 0)->text(), QString("直行"));
-        EXPECT_EQ(list->horizontalHeader()->sectionSize(0), CRoadBookDlg::kListWidth / 5);
-        EXPECT_EQ(list->horizontalHeader()->sectionSize(1), CRoadBookDlg::kListWidth / 3);
-        EXPECT_EQ(list->horizontalHeader()->sectionSize(2), CRoadBookDlg::kListWidth / 2);
         dialog.show();
         dialog.reject();
         EXPECT_EQ(engine.CallCount("ReleaseRoadBook"), 0) << "closing otherwise keeps it";
@@ -81,6 +79,29 @@ TEST(RoadBook, ListsTheRowsAndReleasesOnOkOnly)
     dialog.Ok();
     EXPECT_EQ(engine.CallCount("ReleaseRoadBook"), 1);
     EXPECT_TRUE(Fading(dialog));
+}
+
+TEST(RoadBook, ColumnsFitTheListAndGrowWithTheDialog)
+{
+    RecordingKeldaMap engine;
+    engine.SetResult("GetRoadBookCount", 24);
+    CRoadBookDlg dialog(engine);
+    dialog.show();
+    QTableWidget* list = dialog.List();
+    EXPECT_GE(list->viewport()->height(),
+              CRoadBookDlg::kVisibleRows * list->verticalHeader()->defaultSectionSize());
+    for (int width : {0, 900}) {
+        if (width)
+            dialog.resize(width, dialog.height());
+        QApplication::processEvents();
+        const QHeaderView* header = list->horizontalHeader();
+        const int view = list->viewport()->width();
+        EXPECT_LE(header->length(), view) << "no sideways scrolling at " << width;
+        EXPECT_NEAR(header->sectionSize(0), view / 5, 1);
+        EXPECT_NEAR(header->sectionSize(1), view / 3, 1);
+        EXPECT_GT(header->sectionSize(2), view / 3);
+    }
+    EXPECT_GT(list->width(), 800) << "widens with the dialog";
 }
 
 TEST(RoadBook, NoRowsGiveAnEmptyList)
@@ -167,8 +188,9 @@ TEST(NavigationSettings, RadiosTellTheEngineAtOnceAndCancelKeepsIt)
         << "a cancelled dialog still sets the unchanged speed";
 
     engine.ClearCalls();
+    engine.SetResult("GetRoutePreference", 2);
     CNavigationSettingsDlg again(engine, speed);
-    EXPECT_TRUE(again.ShortestDistance()->isChecked()) << "whatever the engine holds";
+    EXPECT_TRUE(again.ShortestTime()->isChecked()) << "as the engine holds it";
     again.ShortestDistance()->click();
     again.SpeedSlider()->setValue(150);
     again.OffRouteSlider()->setValue(200);
@@ -179,23 +201,41 @@ TEST(NavigationSettings, RadiosTellTheEngineAtOnceAndCancelKeepsIt)
                            "SetSimulationSpeed(150)"}));
 }
 
-TEST(VoiceSettings, OpensAfreshAndSendsNothing)
+// An engine holding the first start's voice settings.
+void HoldVoice(RecordingKeldaMap& engine, int volume = 4, int speed = 5, bool muted = false)
+{
+    engine.SetResult("GetVoiceVolume", volume);
+    engine.SetResult("GetVoiceSpeed", speed);
+    engine.SetResult("GetVoiceMute", muted);
+}
+
+TEST(VoiceSettings, OpensOnWhatTheEngineHoldsAndSendsNothing)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine, 7, 2, true);
     CVoiceSettingsDlg dialog(engine);
-    EXPECT_EQ(dialog.Volume(), 4);
-    EXPECT_EQ(dialog.Speed(), 5);
-    EXPECT_EQ(dialog.VolumeBar()->value(), 4);
-    EXPECT_EQ(dialog.SpeedBar()->value(), 5);
+    EXPECT_EQ(dialog.Volume(), 7);
+    EXPECT_EQ(dialog.Speed(), 2);
+    EXPECT_EQ(dialog.VolumeBar()->value(), 7);
+    EXPECT_EQ(dialog.SpeedBar()->value(), 2);
     EXPECT_EQ(dialog.VolumeBar()->maximum(), 9);
     EXPECT_TRUE(dialog.TestBox()->isChecked());
-    EXPECT_FALSE(dialog.MuteBox()->isChecked());
-    EXPECT_TRUE(engine.Calls().empty());
+    EXPECT_TRUE(dialog.MuteBox()->isChecked());
+    EXPECT_FALSE(dialog.VolumeUpButton()->isEnabled());
+    EXPECT_EQ(engine.Trace({"SetVoiceVolume", "SetVoiceSpeed", "SetVoiceMute", "Speak"}),
+              QStringList());
+
+    RecordingKeldaMap odd;
+    HoldVoice(odd, 40, -3);
+    CVoiceSettingsDlg clamped(odd);
+    EXPECT_EQ(clamped.Volume(), 9);
+    EXPECT_EQ(clamped.Speed(), 0);
 }
 
 TEST(VoiceSettings, VolumeStopsAtNineAndZero)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine);
     CVoiceSettingsDlg dialog(engine);
     for (int i = 0; i < 4; ++i)
         dialog.VolumeUp();
@@ -226,6 +266,7 @@ TEST(VoiceSettings, VolumeStopsAtNineAndZero)
 TEST(VoiceSettings, SpeedButtonsDriveTheSpeechSpeed)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine);
     CVoiceSettingsDlg dialog(engine);
     dialog.TestBox()->click();
     EXPECT_FALSE(dialog.Testing());
@@ -234,7 +275,7 @@ TEST(VoiceSettings, SpeedButtonsDriveTheSpeechSpeed)
     dialog.SpeedUpButton()->click();
     EXPECT_EQ(dialog.Speed(), 6);
     EXPECT_EQ(dialog.SpeedBar()->value(), 6);
-    EXPECT_EQ(engine.Trace(),
+    EXPECT_EQ(engine.Trace({"SetVoiceSpeed", "Speak"}),
               QStringList({"SetVoiceSpeed(4)", "SetVoiceSpeed(5)", "SetVoiceSpeed(6)"}))
         << "no test phrase with test off";
 }
@@ -242,6 +283,7 @@ TEST(VoiceSettings, SpeedButtonsDriveTheSpeechSpeed)
 TEST(VoiceSettings, MuteSilencesAndLocksTheButtons)
 {
     RecordingKeldaMap engine;
+    HoldVoice(engine);
     CVoiceSettingsDlg dialog(engine);
     dialog.VolumeUp();
     engine.ClearCalls();
@@ -256,5 +298,6 @@ TEST(VoiceSettings, MuteSilencesAndLocksTheButtons)
     EXPECT_EQ(dialog.Speed(), 5);
     dialog.MuteBox()->click();
     EXPECT_TRUE(dialog.VolumeUpButton()->isEnabled());
-    EXPECT_EQ(engine.Trace(), QStringList({"SetVoiceVolume(0)", "SetVoiceVolume(5)"}));
+    EXPECT_EQ(engine.Trace({"SetVoiceVolume", "SetVoiceMute"}),
+              QStringList({"SetVoiceMute(1)", "SetVoiceMute(0)"}));
 }

@@ -2,7 +2,9 @@
 // map, the voice, the vehicle and the view wired.
 
 #include "keldamap/KeldaMapControl.h"
+#include "keldamap/Mercator.h"
 #include "keldamap/navigation/NavigationEngine.h"
+#include "keldamap/places/PlaceEngine.h"
 #include "keldamap/tests/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ TEST(KeldaMapControlNavigationTest, TheControlForwardsToTheNavigationPart)
     TempProgramFolder program;
     KeldaMapControl map(program.folder(), program.mapFolder());
     map.resize(800, 600);
+    map.ShowVehicle(1);
     CKeldaMap& engine = map;
 
     ASSERT_TRUE(engine.SetStartPoint(GridLon(0), GridLat(0), 0, 1, QStringLiteral("起点")));
@@ -56,7 +59,9 @@ TEST(KeldaMapControlNavigationTest, TheControlForwardsToTheNavigationPart)
     EXPECT_TRUE(Said(map, QString::fromUtf8("已到达目的地")));
     EXPECT_NEAR(map.GetMapCenterLongitude(), GridLon(5), 1e-3);
     EXPECT_NEAR(map.GetMapCenterLatitude(), GridLat(4), 1e-3);
+    EXPECT_TRUE(map.VehicleShown());
     engine.ControlSimulation(3, 0);
+    EXPECT_FALSE(map.VehicleShown()) << "no receiver: no vehicle once the drive is cleared";
 
     // Fixes drive the navigation of the route.
     engine.SetRouteNavigation(1);
@@ -84,3 +89,37 @@ TEST(KeldaMapControlNavigationTest, TheControlForwardsToTheNavigationPart)
 }
 
 } // namespace
+
+TEST(KeldaMapControlNavigationTest, NavigationStartsAtStreetLevelAndStoredRoutesShowWhole)
+{
+    TempProgramFolder program;
+    KeldaMapControl map(program.folder(), program.mapFolder());
+    map.resize(800, 600);
+    CKeldaMap& engine = map;
+    ASSERT_TRUE(engine.SetStartPoint(GridLon(0), GridLat(0), 0, 1, QStringLiteral("起点")));
+    ASSERT_TRUE(engine.SetEndPoint(GridLon(5), GridLat(4), 0, 1, QStringLiteral("终点")));
+    ASSERT_TRUE(engine.PlanRoute());
+    int length = 0;
+    const std::uint8_t* data = engine.GetRouteData(length);
+    ASSERT_NE(data, nullptr);
+    const std::vector<std::uint8_t> bytes(data, data + length);
+
+    map.SetMapView(GridLon(2), GridLat(2), 500);
+    engine.SetGpsFix(GridLon(0), GridLat(0), 0, 90, 30, 2026, 12, 18, 9, 0, 0, 5, 1, 1);
+    engine.SetRouteNavigation(1);
+    const double groundMpp = map.viewport().metresPerPixel() * kelda::GroundScaleAt(GridLat(0));
+    EXPECT_NEAR(groundMpp, kelda::PlaceEngine::kStreetMetresPerPixel, 0.01);
+    EXPECT_NEAR(map.GetMapCenterLongitude(), GridLon(0), 1e-4);
+
+    // Restored, the route is shown whole: both ends on screen.
+    engine.SetRouteNavigation(0);
+    engine.ClearRoute();
+    for (std::uint8_t b : bytes)
+        ASSERT_NE(engine.PutRouteDataByte(b), -1);
+    ASSERT_TRUE(engine.FinishRouteData());
+    for (const auto& [lon, lat] : {std::pair(GridLon(0), GridLat(0)), {GridLon(5), GridLat(4)}}) {
+        const kelda::ScreenPoint s =
+            map.viewport().worldToScreen(kelda::WorldFromDegrees(lon, lat));
+        EXPECT_TRUE(s.x >= 0 && s.x <= 800 && s.y >= 0 && s.y <= 600) << lon << ' ' << lat;
+    }
+}

@@ -97,12 +97,15 @@ TEST_F(Engine, PlansBetweenRoutePointsOrSaysWhyNot)
     ASSERT_TRUE(engine->HasRoute());
     EXPECT_NEAR(engine->plannedRoute()->lengthM(), 2800, 5);
 
-    // A destination far from any road: refused with a reason, the route kept.
+    // Moving a point takes the old route away; a destination far from any road is refused
+    // with a reason.
     EXPECT_TRUE(engine->SetEndPoint(LonAt(2900), LatAt(9000), 0, 0, U("终点")));
+    EXPECT_FALSE(engine->HasRoute());
     EXPECT_FALSE(engine->PlanRoute());
     EXPECT_EQ(spoken.back().first, U("终点附近没有道路，无法规划路线"));
-    EXPECT_TRUE(engine->HasRoute());
+    EXPECT_FALSE(engine->HasRoute());
 
+    ASSERT_TRUE(planFrom(100, 0, 2900, 10));
     engine->ClearRoutePoints();
     EXPECT_FALSE(engine->HasStartPoint());
     EXPECT_TRUE(engine->HasRoute());
@@ -196,6 +199,53 @@ TEST_F(Engine, ReroutesFromWhereTheVehicleLeftTheRoute)
     EXPECT_TRUE(engine->HasRoute());
 }
 
+TEST_F(Engine, DrivingAwayReroutesAlongTheHeadingWithoutAStorm)
+{
+    ASSERT_TRUE(planFrom(100, 0, 2900, 0));
+    engine->SetRouteNavigation(1);
+    // 50 km/h at one fix a second: east along 南街, north up 横1路, then west along 北街, away
+    // from the destination.
+    constexpr double kStep = 14;
+    for (double e = 100; e < 1000; e += kStep)
+        fix(FixAt(e, 0, 90, 50));
+    for (double n = kStep; n < 400; n += kStep)
+        fix(FixAt(1000, n, 0, 50));
+    std::vector<GeoPoint> starts;
+    for (double e = 1000 - kStep; e > 0; e -= kStep) {
+        fix(FixAt(e, 400, 270, 50));
+        const Route& r = *engine->plannedRoute();
+        if (starts.empty() || starts.back() != r.points.front())
+            starts.push_back(r.points.front());
+    }
+
+    std::vector<QString> rerouting;
+    for (const auto& [text, flag] : spoken)
+        if (text.contains(U("规划")))
+            rerouting.push_back(text);
+    const std::vector<QString> expected = {U("您已偏离路线，正在重新规划"), U("已为您重新规划路线"),
+                                           U("您已偏离路线，正在重新规划"),
+                                           U("已为您重新规划路线")};
+    EXPECT_EQ(rerouting, expected);
+    // The last route leaves westwards, the way the vehicle drives, and it is still on it.
+    const Route& last = *engine->plannedRoute();
+    EXPECT_LT(EastOf(last.points[1]), EastOf(last.points[0]));
+    EXPECT_NEAR(EastOf(last.points.back()), 2900, 5);
+    EXPECT_FALSE(engine->guidance().offRoute());
+}
+
+TEST_F(Engine, SaysTurnRoundOnceWhenTheRouteRunsAgainstTheHeading)
+{
+    ASSERT_TRUE(planFrom(100, 0, 2900, 0));
+    engine->SetRouteNavigation(1);
+    fix(FixAt(150, 0, 270, 40));
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back().first, U("请调头"));
+    fix(FixAt(140, 0, 270, 40));
+    EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                            [](const auto& s) { return s.first == U("请调头"); }),
+              1);
+}
+
 TEST_F(Engine, WithoutAutoRerouteOnlyWarns)
 {
     engine->SetAutoReroute(false);
@@ -238,11 +288,15 @@ TEST_F(Engine, SimulationDrivesTheRouteWithPrompts)
     ASSERT_GT(vehicle.size(), 100u);
     EXPECT_NEAR(EastOf(GeoPointFromDegrees(vehicle.back().first, vehicle.back().second)), 2900, 5);
 
-    EXPECT_FALSE(engine->ControlSimulation(1, 0));
     EXPECT_FALSE(engine->ControlSimulation(2, 0));
     ASSERT_TRUE(engine->ControlSimulation(0, 0)); // once more from the start
     ASSERT_TRUE(engine->ControlSimulation(2, 0));
     EXPECT_EQ(engine->GetSimulationState(), 3);
+    // Play after stop drives again from the beginning.
+    ASSERT_TRUE(engine->ControlSimulation(1, 0));
+    EXPECT_EQ(engine->GetSimulationState(), 2);
+    EXPECT_DOUBLE_EQ(engine->simulation().progressM(), 0);
+    ASSERT_TRUE(engine->ControlSimulation(2, 0));
     EXPECT_TRUE(engine->ControlSimulation(3, 0));
     EXPECT_EQ(engine->GetSimulationState(), 0);
     EXPECT_FALSE(engine->ControlSimulation(7, 0));
@@ -251,6 +305,44 @@ TEST_F(Engine, SimulationDrivesTheRouteWithPrompts)
     ASSERT_TRUE(engine->ControlSimulation(0, 0));
     engine->ClearRoute();
     EXPECT_EQ(engine->GetSimulationState(), 0);
+}
+
+TEST_F(Engine, GuidancePanelCountsDownAlongTheDrive)
+{
+    const QDateTime now(QDate(2026, 5, 1), QTime(14, 0));
+    EXPECT_FALSE(engine->guidancePanel(now).shown);
+    ASSERT_TRUE(planFrom(100, 0, 2900, 400));
+    const double length = engine->plannedRoute()->lengthM();
+    const double time = engine->plannedRoute()->timeS();
+    engine->SetSimulationSpeed(72);
+    ASSERT_TRUE(engine->ControlSimulation(0, 0));
+    GuidancePanel panel = engine->guidancePanel(now);
+    ASSERT_TRUE(panel.shown);
+    EXPECT_NEAR(panel.remainingM, length, 1);
+    EXPECT_EQ(panel.remainingText(),
+              QString::fromUtf8("剩余 %1公里").arg(length / 1000, 0, 'f', 1));
+    EXPECT_EQ(panel.arrival, now.addSecs(std::lround(time)));
+    EXPECT_EQ(panel.speedText(), QString("72km/h"));
+
+    double before = panel.remainingM, beforeS = panel.remainingS;
+    while (engine->GetSimulationState() == 2) {
+        engine->AdvanceSimulation(10);
+        panel = engine->guidancePanel(now);
+        if (!panel.shown)
+            break;
+        EXPECT_LT(panel.remainingM, before);
+        EXPECT_LT(panel.remainingS, beforeS);
+        before = panel.remainingM;
+        beforeS = panel.remainingS;
+    }
+    EXPECT_FALSE(panel.shown) << "hidden once the drive is over";
+
+    // Near the end it counts in metres.
+    GuidancePanel last;
+    last.remainingM = 847;
+    last.arrival = now.addSecs(3 * 60 + 40);
+    EXPECT_EQ(last.remainingText(), QString::fromUtf8("剩余 850米"));
+    EXPECT_EQ(last.arrivalText(), QString::fromUtf8("预计到达 14:03"));
 }
 
 TEST_F(Engine, OneKeyNavigationTakesTheNearestByRoad)
@@ -268,6 +360,22 @@ TEST_F(Engine, OneKeyNavigationTakesTheNearestByRoad)
     EXPECT_FALSE(engine->NavigateToNearest(LonAt(100), LatAt(0), 2, 5));
     // The refusals left the route to the hospital as it was.
     EXPECT_TRUE(engine->IsPositionRouteNavigating());
+}
+
+TEST_F(Engine, OneKeyNavigationLeavesAlongTheHeadingAndBecomesTheDestination)
+{
+    ASSERT_TRUE(planFrom(100, 0, 2900, 0));
+    // Westwards at 300 m, away from both hospitals.
+    fix(FixAt(300, 0, 270, 40));
+    ASSERT_TRUE(engine->NavigateToNearest(LonAt(300), LatAt(0), 2, 0));
+    const Route& route = *engine->positionRoute();
+    EXPECT_LT(EastOf(route.points[1]), EastOf(route.points[0]));
+    EXPECT_FALSE(engine->HasRoute());
+
+    // The hospital replaced the destination set before.
+    const GeoPoint hospital = route.points.back();
+    ASSERT_TRUE(engine->NavigateFromPosition(LonAt(300), LatAt(0), 2));
+    EXPECT_EQ(engine->positionRoute()->points.back(), hospital);
 }
 
 TEST_F(Engine, OneNavigationAtATime)
@@ -304,8 +412,8 @@ TEST_F(Engine, OneNavigationAtATime)
 
 TEST_F(Engine, PaintsItsOverlays)
 {
-    ASSERT_TRUE(planFrom(100, 0, 2900, 400));
     engine->AddViaPoint(LonAt(2000), LatAt(0), 0, U("途经点"));
+    ASSERT_TRUE(planFrom(100, 0, 2900, 400));
     engine->AddRouteLinePoint(LonAt(500), LatAt(200), U("甲"), 2);
     engine->AddRouteLinePoint(LonAt(1500), LatAt(300), U("乙"), 2);
     engine->SetRouteNavigation(1);

@@ -207,6 +207,13 @@ TEST(TrackStoreTest, ListsIndexedTracksRecoversStrayFilesAndSkipsDamagedOnes)
     EXPECT_EQ(store.track(0)->name, QStringLiteral("first"));
     EXPECT_EQ(store.track(0)->color, 0x102030u);
     EXPECT_EQ(store.track(1)->name, QString::fromUtf8("回家"));
+    {
+        QFile renamed(folder + "/20251218-140000.gpx");
+        ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
+        GpxTrack gpx;
+        ASSERT_TRUE(ReadGpx(renamed.readAll(), gpx));
+        EXPECT_EQ(gpx.name, QString::fromUtf8("回家"));
+    }
     EXPECT_EQ(store.track(2)->name, QStringLiteral("stray"));
     EXPECT_EQ(store.track(2)->segments[0].size(), 4u);
     ASSERT_EQ(store.problems().size(), 3);
@@ -345,6 +352,21 @@ TEST(TrackReplayTest, StateMachine)
     EXPECT_EQ(replay.state(), TrackReplay::None);
     EXPECT_FALSE(replay.control(3, 1));
     EXPECT_FALSE(replay.control(9, 0));
+}
+
+TEST(TrackReplayTest, TheFirstFramePointsAlongTheTrack)
+{
+    // The receiver stood still for two fixes before the car drove north.
+    TrackSegment s = {{116.0, 39.7, 0}, {116.0, 39.7, 1000}, {116.0, 39.701, 2000}};
+    TrackReplay replay;
+    ASSERT_TRUE(replay.start({s}, 1));
+    double lon, lat, course = -1;
+    ASSERT_TRUE(replay.vehicle(lon, lat, course));
+    EXPECT_NEAR(course, 0, 0.01);
+    s = {{116.0, 39.7, 0}, {116.0, 39.7, 1000}, {115.999, 39.7, 2000}};
+    ASSERT_TRUE(replay.start({s}, 1));
+    ASSERT_TRUE(replay.vehicle(lon, lat, course));
+    EXPECT_NEAR(course, 270, 0.01);
 }
 
 TEST(TrackReplayTest, UntimedTracksDriveAtTheSetPaceAndSpeedMultiplies)
