@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // The kind of an NMEA sentence, decided by its first six characters. Only the
@@ -57,6 +58,9 @@ public:
     // True once the last field was read.
     bool AtEnd() const { return exhausted_; }
     std::string_view Next();
+    // The next field as IntegerValue reads it, in the same pass over its
+    // characters; nullopt when the field is empty.
+    std::optional<long long> NextInteger();
 
 private:
     std::string_view rest_;
@@ -118,6 +122,25 @@ inline bool PlainDecimalValue(std::string_view text, double& value)
     return true;
 }
 
+// The number at `at` (an optional sign, then digits, wrapping beyond the range
+// of the result), leaving `at` after its last digit.
+inline long long ReadInteger(const char*& at, const char* end)
+{
+    bool negative = false;
+    if (at != end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
+    // Unsigned arithmetic wraps without undefined behaviour; the low bits are
+    // what the record fields keep.
+    std::uint64_t value = 0;
+    for (unsigned digit = 0; at != end && (digit = DigitValue(*at)) <= 9; ++at)
+        value = value * 10 + digit;
+    if (negative)
+        value = std::uint64_t{0} - value;
+    return static_cast<long long>(value);
+}
+
 // DecimalValue for every form.
 double GeneralDecimalValue(std::string_view text);
 
@@ -128,20 +151,27 @@ double GeneralDecimalValue(std::string_view text);
 inline long long IntegerValue(std::string_view text)
 {
     const char* at = text.data();
-    const char* const end = at + text.size();
-    bool negative = false;
-    if (at != end && (*at == '+' || *at == '-')) {
-        negative = *at == '-';
+    return nmea_detail::ReadInteger(at, at + text.size());
+}
+
+inline std::optional<long long> NmeaFields::NextInteger()
+{
+    if (exhausted_)
+        return std::nullopt;
+    const char* const begin = rest_.data();
+    const char* const end = begin + rest_.size();
+    const char* at = begin;
+    const long long value = nmea_detail::ReadInteger(at, end);
+    while (at != end && *at != ',')
         ++at;
-    }
-    // Unsigned arithmetic wraps without undefined behaviour; the low bits are
-    // what the record fields keep.
-    std::uint64_t value = 0;
-    for (unsigned digit = 0; at != end && (digit = nmea_detail::DigitValue(*at)) <= 9; ++at)
-        value = value * 10 + digit;
-    if (negative)
-        value = std::uint64_t{0} - value;
-    return static_cast<long long>(value);
+    const bool empty = at == begin;
+    if (at == end)
+        exhausted_ = true;
+    else
+        rest_.remove_prefix(static_cast<std::size_t>(at - begin) + 1);
+    if (empty)
+        return std::nullopt;
+    return value;
 }
 
 // The floating-point number at the start of `text`: an optional sign, digits
