@@ -229,41 +229,41 @@ std::optional<GsvSentence> ParseSatelliteSentence(std::string_view sentence)
     NmeaFields fields(sentence);
     if (!fields.WellFormed())
         return std::nullopt;
-    const std::string_view count = fields.Next();
-    const std::string_view number = fields.Next();
-    const std::string_view inView = fields.Next();
-    if (count.empty() || number.empty() || inView.empty())
+    const std::optional<long long> count = fields.NextInteger();
+    const std::optional<long long> number = fields.NextInteger();
+    const std::optional<long long> inView = fields.NextInteger();
+    if (!count || !number || !inView)
         return std::nullopt;
 
     GsvSentence gsv;
-    gsv.sentenceCount = static_cast<int>(IntegerValue(count));
-    gsv.sentenceNumber = static_cast<int>(IntegerValue(number));
-    gsv.satellitesInView = static_cast<int>(IntegerValue(inView));
+    gsv.sentenceCount = static_cast<int>(*count);
+    gsv.sentenceNumber = static_cast<int>(*number);
+    gsv.satellitesInView = static_cast<int>(*inView);
 
     const NmeaTalker system{sentence[1], sentence[2]};
     while (!fields.AtEnd() && gsv.satelliteCount < static_cast<int>(gsv.satellites.size())) {
         // A lone field after the last block is the signal id of NMEA 4.10, and
         // a block the sentence ends in is cut short: neither is a satellite.
-        const std::string_view prn = fields.Next();
+        const std::optional<long long> prn = fields.NextInteger();
         if (fields.AtEnd())
             break;
-        const std::string_view elevation = fields.Next();
+        const std::optional<long long> elevation = fields.NextInteger();
         if (fields.AtEnd())
             break;
-        const std::string_view azimuth = fields.Next();
+        const std::optional<long long> azimuth = fields.NextInteger();
         if (fields.AtEnd())
             break;
-        const std::string_view snr = fields.Next();
+        const std::optional<long long> snr = fields.NextInteger();
         // A block without a number is padding.
-        if (prn.empty())
+        if (!prn)
             continue;
         // Empty elevation, azimuth or SNR (a satellite in view that is not
         // tracked) read as 0.
         GPSSatellite& satellite = gsv.satellites[static_cast<std::size_t>(gsv.satelliteCount++)];
-        satellite.prn = static_cast<std::uint8_t>(IntegerValue(prn));
-        satellite.elevation = static_cast<std::uint8_t>(IntegerValue(elevation));
-        satellite.azimuth = static_cast<std::int16_t>(IntegerValue(azimuth));
-        satellite.snr = static_cast<std::uint8_t>(IntegerValue(snr));
+        satellite.prn = static_cast<std::uint8_t>(*prn);
+        satellite.elevation = static_cast<std::uint8_t>(elevation.value_or(0));
+        satellite.azimuth = static_cast<std::int16_t>(azimuth.value_or(0));
+        satellite.snr = static_cast<std::uint8_t>(snr.value_or(0));
         satellite.system = system;
     }
     return gsv;

@@ -138,7 +138,7 @@ NmeaFields::NmeaFields(std::string_view sentence)
     rest_ = rest_.substr(0, rest_.find('*'));
 }
 
-double DecimalValue(std::string_view text)
+double nmea_detail::GeneralDecimalValue(std::string_view text)
 {
     std::size_t i = 0;
     bool negative = false;

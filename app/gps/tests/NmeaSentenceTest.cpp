@@ -87,6 +87,23 @@ TEST(NmeaFields, ReadsFieldsUpToTheChecksum)
     EXPECT_FALSE(NmeaFields("$GPRMCX,123519").WellFormed());
 }
 
+// Reading a field as a number must step over exactly that field, whatever
+// follows its digits.
+TEST(NmeaFields, ReadsIntegerFieldsInOnePass)
+{
+    const std::string sentence = Sentence("GPGSV,-7,,12x4,+3,abc,99");
+    NmeaFields fields(sentence);
+    EXPECT_EQ(fields.NextInteger(), -7);
+    EXPECT_EQ(fields.NextInteger(), std::nullopt);
+    EXPECT_EQ(fields.NextInteger(), 12);
+    EXPECT_EQ(fields.Next(), "+3");
+    EXPECT_EQ(fields.NextInteger(), 0);
+    EXPECT_FALSE(fields.AtEnd());
+    EXPECT_EQ(fields.NextInteger(), 99);
+    EXPECT_TRUE(fields.AtEnd());
+    EXPECT_EQ(fields.NextInteger(), std::nullopt) << "fields past the last one are empty";
+}
+
 TEST(IntegerValue, ReadsTheNumberAtTheStart)
 {
     const struct
