@@ -192,9 +192,9 @@ TEST(OsmImport, OneWayCarriagewaysRouteOnlyInTheirDirection)
     kelda::Router router(network);
     kelda::RouteLeg along, against;
     ASSERT_TRUE(router.route(at(0.2), at(0.8), kelda::RoutePreference::Distance, along));
-    EXPECT_NEAR(double(along.cost) / 10, 0.6 * length, 2.0); // straight along the carriageway
+    EXPECT_NEAR(double(along.cost) / 100, 0.6 * length, 2.0); // straight along the carriageway
     ASSERT_TRUE(router.route(at(0.8), at(0.2), kelda::RoutePreference::Distance, against));
-    EXPECT_GT(double(against.cost) / 10, length); // round by the other carriageway
+    EXPECT_GT(double(against.cost) / 100, length); // round by the other carriageway
     for (const auto& legs : {along, against})
         for (const kelda::LegPiece& piece : legs.pieces) {
             const kelda::NetworkEdge& edge = network.edge(piece.edge);

@@ -108,7 +108,7 @@ TEST(SampleRoutes, EveryTripInsideBeijingRoutesOnTheDefaultSheets)
     // Random points of the city and its suburbs, start and end often on different networks
     // before the sheets were layered.
     kelda::MapData map;
-    ASSERT_EQ(map.loadInstalled((kProgram + QStringLiteral("/map")).toStdString()), 2);
+    ASSERT_EQ(map.loadInstalled((kProgram + QStringLiteral("/map")).toStdString()), 5);
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> lon(116.15, 116.65), lat(39.75, 40.10);
     QStringList said;
@@ -134,7 +134,7 @@ TEST(SampleRoutes, StrayFixesChangeNoPrompt)
     // A drive across Beijing at 50 km/h, a fix a second; in the second list every 40th fix
     // lies 300 m further along the route.
     kelda::MapData map;
-    ASSERT_EQ(map.loadInstalled((kProgram + QStringLiteral("/map")).toStdString()), 2);
+    ASSERT_EQ(map.loadInstalled((kProgram + QStringLiteral("/map")).toStdString()), 5);
     RouteRequest r;
     r.points = {kTiananmen, {116.4300, 39.9300}};
     kelda::NavigationEngine engine(map, nullptr, nullptr, nullptr);
