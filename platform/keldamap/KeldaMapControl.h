@@ -27,6 +27,7 @@
 // turns them into engine operations).
 
 #include "engine/KeldaMap.h"
+#include "keldamap/FrameCache.h"
 #include "keldamap/LayerSet.h"
 #include "keldamap/MapData.h"
 #include "keldamap/MapRenderer.h"
@@ -275,6 +276,11 @@ private:
 
     void paintAll(QPainter& painter);
     void renderMapIfNeeded();
+    void renderMap(QImage& image, const kelda::Viewport& viewport, const QPoint& origin);
+    // Map areas the decorations cover, kept free of labels.
+    std::vector<QRectF> decorationAreas() const;
+    QRectF northArrowArea() const;
+    QRectF scaleBarArea() const;
     void drawVehicle(QPainter& p);
     void drawLabels(QPainter& p);
     void drawMeasurement(QPainter& p);
@@ -292,6 +298,10 @@ private:
     void moveVehicle(double longitude, double latitude, double course, double speed);
     void followVehicle();
     void mapChanged();
+    // The view moves under the user's hand: show the last frame moved at once and draw the map
+    // in full when the movement pauses.
+    void mapMoved();
+    void settle();
     void roamStep();
     bool navigating() const;
     void createPlaceEngine();
@@ -319,8 +329,10 @@ private:
     int mouseTool_ = 1;
     int searchRegion_ = 1;
 
-    QImage mapImage_;
+    kelda::FrameCache frames_;
     mutable bool mapDirty_ = true;
+    bool moving_ = false;
+    QTimer settleTimer_;
     // The view still shows all sheets as fitted at the start: fit again at the first real size.
     mutable bool fitPending_ = false;
 

@@ -15,6 +15,7 @@ int ClassLevel(FeatureClass cls)
 {
     switch (cls) {
     case FeatureClass::Land:
+    case FeatureClass::ForeignLand:
     case FeatureClass::RegionArea:
     case FeatureClass::Water:
     case FeatureClass::CountryBorder:

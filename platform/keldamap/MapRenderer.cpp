@@ -20,8 +20,8 @@ using FC = FeatureClass;
 constexpr double kPi = 3.14159265358979323846;
 
 // Areas in drawing order, bottom first.
-constexpr FC kAreaOrder[] = {FC::Land,   FC::Urban, FC::Industrial, FC::Campus,  FC::Airport,
-                             FC::Forest, FC::Park,  FC::Water,      FC::Building};
+constexpr FC kAreaOrder[] = {FC::ForeignLand, FC::Land,   FC::Urban, FC::Industrial, FC::Campus,
+                             FC::Airport,     FC::Forest, FC::Park,  FC::Water,      FC::Building};
 // Roads from the least to the most important: the important ones are drawn over the others.
 constexpr FC kRoadOrder[] = {FC::Service, FC::Residential, FC::Tertiary, FC::Secondary,
                              FC::Primary, FC::Trunk,       FC::Motorway};
@@ -583,6 +583,8 @@ void MapRenderer::drawPlacesAndLabels(QImage& image, const Viewport& vp, const M
                                       const GeoBox& box, RenderStats& stats)
 {
     placer_.reset(vp.width(), vp.height());
+    for (const QRectF& area : keepClear_)
+        placer_.occupy(OrientedRect::FromRect(area));
     const GroundRect clip = vp.groundClip();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
