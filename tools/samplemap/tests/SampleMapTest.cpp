@@ -88,6 +88,30 @@ std::vector<fs::path> FilesBelow(const fs::path& root)
 
 constexpr int kDetailedSheets[] = {1101, 1201, 3101, 4401};
 
+// The attribute of the area of class `cls` that holds `p` (even-odd over its rings), -1 for none.
+int AreaAt(const kelda::DrawingSheet& sheet, kelda::FeatureClass cls, double lon, double lat)
+{
+    const kelda::GeoPoint p = kelda::GeoPointFromDegrees(lon, lat);
+    for (const auto& f : sheet.features) {
+        if (f.cls != cls || !f.box.contains(p))
+            continue;
+        bool inside = false;
+        for (std::uint32_t k = f.firstPart; k < f.firstPart + f.partCount; ++k) {
+            const auto& part = sheet.parts[k];
+            for (std::uint32_t i = 0, j = part.pointCount - 1; i < part.pointCount; j = i++) {
+                const auto a = sheet.points[part.firstPoint + i];
+                const auto b = sheet.points[part.firstPoint + j];
+                if ((a.lat > p.lat) != (b.lat > p.lat) &&
+                    p.lon < double(b.lon - a.lon) * (p.lat - a.lat) / double(b.lat - a.lat) + a.lon)
+                    inside = !inside;
+            }
+        }
+        if (inside)
+            return f.attribute;
+    }
+    return -1;
+}
+
 } // namespace
 
 TEST(SampleMap, BuilderWritesTheSameBytesAgain)
@@ -302,30 +326,48 @@ TEST(SampleMap, RegionLookupFindsEachCapital)
         EXPECT_EQ(index.findRegionAt(lon, lat, 0), number)
             << r.value("label").toString().toStdString();
 #endif
-        // The overview's region areas hold the capital, even-odd over the rings.
-        const kelda::GeoPoint p = kelda::GeoPointFromDegrees(lon, lat);
-        int found = 0;
-        for (const auto& f : overview.features) {
-            if (f.cls != kelda::FeatureClass::RegionArea || !f.box.contains(p))
-                continue;
-            bool inside = false;
-            for (std::uint32_t k = f.firstPart; k < f.firstPart + f.partCount; ++k) {
-                const auto& part = overview.parts[k];
-                for (std::uint32_t i = 0, j = part.pointCount - 1; i < part.pointCount; j = i++) {
-                    const auto a = overview.points[part.firstPoint + i];
-                    const auto b = overview.points[part.firstPoint + j];
-                    if ((a.lat > p.lat) != (b.lat > p.lat) &&
-                        p.lon <
-                            double(b.lon - a.lon) * (p.lat - a.lat) / double(b.lat - a.lat) + a.lon)
-                        inside = !inside;
-                }
-            }
-            if (inside)
-                found = f.attribute;
-        }
-        EXPECT_EQ(found, number) << r.value("label").toString().toStdString();
+        // The overview's region areas hold the capital; no neighbouring land reaches it.
+        EXPECT_EQ(AreaAt(overview, kelda::FeatureClass::RegionArea, lon, lat), number)
+            << r.value("label").toString().toStdString();
+        EXPECT_EQ(AreaAt(overview, kelda::FeatureClass::ForeignLand, lon, lat), -1)
+            << r.value("label").toString().toStdString();
     }
     EXPECT_EQ(number, 32);
+}
+
+TEST(SampleMap, SeaIsOpenAndNeighboursAreLandOfTheirOwn)
+{
+    using FC = kelda::FeatureClass;
+    const kelda::DrawingSheet overview = ReadServerSheet(1000).drawing;
+    struct Point
+    {
+        const char* name;
+        double lon, lat;
+    };
+    const Point sea[] = {
+        {"东海", 125.0, 28.0}, {"黄海", 123.0, 35.5}, {"南海", 114.0, 14.0}, {"渤海", 120.0, 38.8}};
+    for (const Point& p : sea) {
+        EXPECT_EQ(AreaAt(overview, FC::Land, p.lon, p.lat), -1) << p.name;
+        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, p.lon, p.lat), -1) << p.name;
+    }
+    const Point neighbours[] = {{"乌兰巴托", 106.9, 47.9},
+                                {"河内", 105.85, 21.03},
+                                {"首尔", 126.98, 37.57},
+                                {"新德里", 77.2, 28.6},
+                                {"阿拉木图", 76.9, 43.25}};
+    for (const Point& p : neighbours) {
+        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, p.lon, p.lat), 0) << p.name;
+        EXPECT_EQ(AreaAt(overview, FC::Land, p.lon, p.lat), -1) << p.name;
+    }
+    // Coastal cities lie on the regions' land, with no neighbouring land over their coast.
+    const Point coast[] = {{"大连", 121.61, 38.91},
+                           {"青岛", 120.38, 36.07},
+                           {"宁波", 121.55, 29.87},
+                           {"北海", 109.12, 21.48}};
+    for (const Point& p : coast) {
+        EXPECT_EQ(AreaAt(overview, FC::Land, p.lon, p.lat), 0) << p.name;
+        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, p.lon, p.lat), -1) << p.name;
+    }
 }
 
 TEST(SampleMap, DriveLogIsTwentyMinutesOfValidSentencesAlongTheStreets)

@@ -1,0 +1,142 @@
+#include "keldamap/FrameCache.h"
+
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace kelda;
+
+namespace {
+
+constexpr int kCell = 8; // pixels of the test pattern's squares
+
+// A map that is a pattern of the world: each pixel's colour follows from the world point at its
+// centre, so any part drawn anywhere matches the whole drawn at once.
+QRgb PatternAt(const WorldPoint& w, double mpp)
+{
+    const long cx = long(std::floor(w.x / mpp / kCell));
+    const long cy = long(std::floor(w.y / mpp / kCell));
+    return qRgb(int((cx * 37) & 0xFF), int((cy * 91) & 0xFF), int(((cx ^ cy) * 53) & 0xFF));
+}
+
+void DrawPattern(QImage& image, const Viewport& vp)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = PatternAt(vp.screenToWorld({x + 0.5, y + 0.5}), vp.metresPerPixel());
+    }
+}
+
+Viewport View(double rotation = 0)
+{
+    Viewport vp;
+    vp.setSize(320, 200);
+    vp.setMetresPerPixel(1);
+    vp.setCenter({0, 0}); // pixel centres fall half-way between pattern edges
+    vp.setRotation(rotation);
+    return vp;
+}
+
+QImage Painted(const FrameCache& frames, const Viewport& vp)
+{
+    QImage out(vp.width(), vp.height(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    frames.paint(p, vp, Qt::black);
+    return out;
+}
+
+QImage Drawn(const Viewport& vp)
+{
+    QImage out(vp.width(), vp.height(), QImage::Format_ARGB32_Premultiplied);
+    DrawPattern(out, vp);
+    return out;
+}
+
+struct Counting
+{
+    int draws = 0;
+    int pixels = 0;
+    FrameCache::DrawFn fn()
+    {
+        return [this](QImage& image, const Viewport& vp, QPoint) {
+            ++draws;
+            pixels += image.width() * image.height();
+            DrawPattern(image, vp);
+        };
+    }
+};
+
+} // namespace
+
+TEST(FrameCache, DragShowsWhatAFullDrawShowsWhileDrawingLittle)
+{
+    // Steps of a drag: small ones, one past the margin and one past the whole frame; in a
+    // turned view too (a heading-up drag).
+    const QPoint steps[] = {{5, 3},  {12, -7},  {-30, 20}, {200, 0}, {0, -150},
+                            {-9, 9}, {1000, 0}, {4, 4},    {-3, -2}};
+    for (double rotation : {0.0, 30.0}) {
+        SCOPED_TRACE(rotation);
+        Viewport vp = View(rotation);
+        FrameCache frames;
+        Counting counting;
+        const FrameCache::DrawFn draw = counting.fn();
+        EXPECT_EQ(frames.update(vp, true, draw), FrameCache::Update::Drawn); // nothing to move
+        int small = 0, smallDraws = 0;
+        for (const QPoint& s : steps) {
+            const int before = counting.draws;
+            vp.panBy(-s.x(), -s.y()); // as a drag by s moves the map
+            ASSERT_EQ(frames.update(vp, true, draw), FrameCache::Update::Shifted);
+            EXPECT_EQ(Painted(frames, vp), Drawn(vp)) << s.x() << "," << s.y();
+            EXPECT_EQ(frames.screen(), Drawn(vp));
+            if (s.manhattanLength() < 20) {
+                ++small;
+                smallDraws += counting.draws - before;
+            }
+        }
+        // Small steps stay inside what was drawn ahead.
+        EXPECT_LT(smallDraws, small);
+    }
+}
+
+TEST(FrameCache, OtherChangesShowTheFrameTransformedOrDrawAgain)
+{
+    Counting counting;
+    const FrameCache::DrawFn draw = counting.fn();
+    Viewport vp = View();
+    FrameCache frames;
+    frames.update(vp, false, draw);
+
+    // A wheel zoom while moving: the frame scaled around the pointer, nothing drawn.
+    Viewport zoomed = vp;
+    zoomed.zoomAt(2, {100, 60});
+    EXPECT_EQ(frames.update(zoomed, true, draw), FrameCache::Update::Transformed);
+    EXPECT_EQ(counting.draws, 1);
+    const QImage shown = Painted(frames, zoomed);
+    // Inside the pattern's squares (away from their edges) the scaled frame is exact.
+    int checked = 0;
+    for (int y = 1; y < zoomed.height(); y += 16)
+        for (int x = 1; x < zoomed.width(); x += 16) {
+            const WorldPoint w = zoomed.screenToWorld({x + 0.5, y + 0.5});
+            const double fx = std::fmod(std::fabs(w.x) / kCell, 1.0);
+            const double fy = std::fmod(std::fabs(w.y) / kCell, 1.0);
+            if (fx < 0.2 || fx > 0.8 || fy < 0.2 || fy > 0.8)
+                continue;
+            EXPECT_EQ(shown.pixel(x, y), PatternAt(w, 1)) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 20);
+
+    // At rest, a change of scale, or a move that is no shift, draws in full.
+    EXPECT_EQ(frames.update(zoomed, false, draw), FrameCache::Update::Drawn);
+    EXPECT_EQ(Painted(frames, zoomed), Drawn(zoomed));
+    Viewport half = zoomed;
+    half.panBy(0.5, 0);
+    EXPECT_EQ(frames.update(half, true, draw), FrameCache::Update::Transformed);
+    Viewport resized = zoomed;
+    resized.setSize(300, 200);
+    EXPECT_EQ(frames.update(resized, true, draw), FrameCache::Update::Drawn);
+    Viewport tilted = resized;
+    tilted.setPerspective(true);
+    EXPECT_EQ(frames.update(tilted, true, draw), FrameCache::Update::Drawn);
+}
