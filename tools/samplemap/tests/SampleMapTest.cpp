@@ -339,34 +339,30 @@ TEST(SampleMap, SeaIsOpenAndNeighboursAreLandOfTheirOwn)
 {
     using FC = kelda::FeatureClass;
     const kelda::DrawingSheet overview = ReadServerSheet(1000).drawing;
-    struct Point
+    enum Under
+    {
+        Sea,
+        Neighbour,
+        OwnLand // coastal cities: on the regions' land, no neighbouring land over their coast
+    };
+    const struct
     {
         const char* name;
         double lon, lat;
+        Under under;
+    } cases[] = {
+        {"东海", 125.0, 28.0, Sea},           {"黄海", 123.0, 35.5, Sea},
+        {"南海", 114.0, 14.0, Sea},           {"渤海", 120.0, 38.8, Sea},
+        {"乌兰巴托", 106.9, 47.9, Neighbour}, {"河内", 105.85, 21.03, Neighbour},
+        {"首尔", 126.98, 37.57, Neighbour},   {"新德里", 77.2, 28.6, Neighbour},
+        {"阿拉木图", 76.9, 43.25, Neighbour}, {"大连", 121.61, 38.91, OwnLand},
+        {"青岛", 120.38, 36.07, OwnLand},     {"宁波", 121.55, 29.87, OwnLand},
+        {"北海", 109.12, 21.48, OwnLand},
     };
-    const Point sea[] = {
-        {"东海", 125.0, 28.0}, {"黄海", 123.0, 35.5}, {"南海", 114.0, 14.0}, {"渤海", 120.0, 38.8}};
-    for (const Point& p : sea) {
-        EXPECT_EQ(AreaAt(overview, FC::Land, p.lon, p.lat), -1) << p.name;
-        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, p.lon, p.lat), -1) << p.name;
-    }
-    const Point neighbours[] = {{"乌兰巴托", 106.9, 47.9},
-                                {"河内", 105.85, 21.03},
-                                {"首尔", 126.98, 37.57},
-                                {"新德里", 77.2, 28.6},
-                                {"阿拉木图", 76.9, 43.25}};
-    for (const Point& p : neighbours) {
-        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, p.lon, p.lat), 0) << p.name;
-        EXPECT_EQ(AreaAt(overview, FC::Land, p.lon, p.lat), -1) << p.name;
-    }
-    // Coastal cities lie on the regions' land, with no neighbouring land over their coast.
-    const Point coast[] = {{"大连", 121.61, 38.91},
-                           {"青岛", 120.38, 36.07},
-                           {"宁波", 121.55, 29.87},
-                           {"北海", 109.12, 21.48}};
-    for (const Point& p : coast) {
-        EXPECT_EQ(AreaAt(overview, FC::Land, p.lon, p.lat), 0) << p.name;
-        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, p.lon, p.lat), -1) << p.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(AreaAt(overview, FC::Land, c.lon, c.lat), c.under == OwnLand ? 0 : -1) << c.name;
+        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, c.lon, c.lat), c.under == Neighbour ? 0 : -1)
+            << c.name;
     }
 }
 
