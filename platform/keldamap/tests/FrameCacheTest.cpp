@@ -67,6 +67,25 @@ struct Counting
     }
 };
 
+// Checks the painted pattern inside its squares (away from their edges, where a transformed
+// frame is exact) below row `top`, for a frame drawn at 1 m per pixel; returns how many pixels
+// it checked.
+int MatchingCells(const QImage& shown, const Viewport& vp, int top)
+{
+    int checked = 0;
+    for (int y = top + 1; y < vp.height(); y += 9)
+        for (int x = 1; x < vp.width(); x += 9) {
+            const WorldPoint w = vp.screenToWorld({x + 0.5, y + 0.5});
+            const double fx = std::fmod(std::fabs(w.x) / kCell, 1.0);
+            const double fy = std::fmod(std::fabs(w.y) / kCell, 1.0);
+            if (fx < 0.25 || fx > 0.75 || fy < 0.25 || fy > 0.75)
+                continue;
+            EXPECT_EQ(shown.pixel(x, y), PatternAt(w, 1)) << x << "," << y;
+            ++checked;
+        }
+    return checked;
+}
+
 } // namespace
 
 TEST(FrameCache, DragShowsWhatAFullDrawShowsWhileDrawingLittle)
@@ -112,20 +131,18 @@ TEST(FrameCache, OtherChangesShowTheFrameTransformedOrDrawAgain)
     zoomed.zoomAt(2, {100, 60});
     EXPECT_EQ(frames.update(zoomed, true, draw), FrameCache::Update::Transformed);
     EXPECT_EQ(counting.draws, 1);
-    const QImage shown = Painted(frames, zoomed);
-    // Inside the pattern's squares (away from their edges) the scaled frame is exact.
-    int checked = 0;
-    for (int y = 1; y < zoomed.height(); y += 16)
-        for (int x = 1; x < zoomed.width(); x += 16) {
-            const WorldPoint w = zoomed.screenToWorld({x + 0.5, y + 0.5});
-            const double fx = std::fmod(std::fabs(w.x) / kCell, 1.0);
-            const double fy = std::fmod(std::fabs(w.y) / kCell, 1.0);
-            if (fx < 0.2 || fx > 0.8 || fy < 0.2 || fy > 0.8)
-                continue;
-            EXPECT_EQ(shown.pixel(x, y), PatternAt(w, 1)) << x << "," << y;
-            ++checked;
-        }
-    EXPECT_GT(checked, 20);
+    EXPECT_GT(MatchingCells(Painted(frames, zoomed), zoomed, 0), 20);
+
+    // The same in bird's-eye, on the ground below the far edge.
+    Viewport bird = View();
+    bird.setPerspective(true);
+    bird.setOffset(0, 50);
+    frames.update(bird, false, draw);
+    Viewport closer = bird;
+    closer.zoomAt(1.5, {160, 150});
+    EXPECT_EQ(frames.update(closer, true, draw), FrameCache::Update::Transformed);
+    EXPECT_GT(MatchingCells(Painted(frames, closer), closer, int(closer.farEdgeY()) + 20), 10);
+    frames.update(vp, false, draw);
 
     // At rest, a change of scale, or a move that is no shift, draws in full.
     EXPECT_EQ(frames.update(zoomed, false, draw), FrameCache::Update::Drawn);
