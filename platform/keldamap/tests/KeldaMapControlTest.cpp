@@ -29,12 +29,17 @@ public:
         QCoreApplication::sendEvent(&map, &release);
     }
 
-    static int CountDiffering(const QImage& a, const QImage& b)
+    // Sampled pixels whose colours differ by more than `tolerance` in a channel.
+    static int CountDiffering(const QImage& a, const QImage& b, int tolerance = 0)
     {
         int n = 0;
         for (int y = 0; y < a.height(); y += 4)
-            for (int x = 0; x < a.width(); x += 4)
-                n += a.pixel(x, y) != b.pixel(x, y);
+            for (int x = 0; x < a.width(); x += 4) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(q)) > tolerance ||
+                     std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                     std::abs(qBlue(p) - qBlue(q)) > tolerance;
+            }
         return n;
     }
 };
@@ -145,8 +150,8 @@ TEST_F(KeldaMapControlTest, MovingViewShowsTheLastFrameAndSharpensAtRest)
     fresh.resize(800, 600);
     fresh.SetMapView(map.GetMapCenterLongitude(), map.GetMapCenterLatitude(),
                      map.viewport().groundMetresPerPixel());
-    // Up to rounding of the view's centre, which may tint an edge pixel here and there.
-    EXPECT_LT(CountDiffering(dragged, fresh.renderImage().convertToFormat(dragged.format())), 20);
+    // Up to rounding of the view's centre, which tints smoothed edges a little.
+    EXPECT_EQ(CountDiffering(dragged, fresh.renderImage().convertToFormat(dragged.format()), 8), 0);
 }
 
 // Heading-up and bird's-eye turn the map with the course and keep the vehicle at the view point.
