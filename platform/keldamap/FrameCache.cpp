@@ -29,9 +29,17 @@ FrameCache::Update FrameCache::update(const Viewport& vp, bool moving, const Dra
             origin_ += delta;
         }
         if (!drawn_.contains(window())) {
-            // Draw ahead of the window on every side it lacks, in up to four bands.
-            const QRect target =
-                window().adjusted(-kAhead, -kAhead, kAhead, kAhead) & frame_.rect();
+            // Draw ahead of the window on the sides it crossed, in up to four bands around
+            // what is kept.
+            const QRect w = window();
+            QRect target = w;
+            if (!drawn_.isEmpty())
+                target.setCoords(w.left() < drawn_.left() ? w.left() - kAhead : drawn_.left(),
+                                 w.top() < drawn_.top() ? w.top() - kAhead : drawn_.top(),
+                                 w.right() > drawn_.right() ? w.right() + kAhead : drawn_.right(),
+                                 w.bottom() > drawn_.bottom() ? w.bottom() + kAhead
+                                                              : drawn_.bottom());
+            target &= frame_.rect();
             const QRect kept = drawn_ & target;
             if (kept.isEmpty()) {
                 drawPart(target, draw);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace kelda;
 
@@ -56,12 +57,10 @@ QImage Drawn(const Viewport& vp)
 struct Counting
 {
     int draws = 0;
-    int pixels = 0;
     FrameCache::DrawFn fn()
     {
         return [this](QImage& image, const Viewport& vp, QPoint) {
             ++draws;
-            pixels += image.width() * image.height();
             DrawPattern(image, vp);
         };
     }
@@ -90,10 +89,10 @@ int MatchingCells(const QImage& shown, const Viewport& vp, int top)
 
 TEST(FrameCache, DragShowsWhatAFullDrawShowsWhileDrawingLittle)
 {
-    // Steps of a drag: small ones, one past the margin and one past the whole frame; in a
-    // turned view too (a heading-up drag).
-    const QPoint steps[] = {{5, 3},  {12, -7},  {-30, 20}, {200, 0}, {0, -150},
-                            {-9, 9}, {1000, 0}, {4, 4},    {-3, -2}};
+    // Steps of a drag: a straight stretch of small ones, then turns, one past the margin and
+    // one past the whole frame; in a turned view too (a heading-up drag).
+    std::vector<QPoint> steps(20, QPoint(6, 4));
+    steps.insert(steps.end(), {{-30, 20}, {200, 0}, {0, -150}, {-9, 9}, {1000, 0}, {-3, -2}});
     for (double rotation : {0.0, 30.0}) {
         SCOPED_TRACE(rotation);
         Viewport vp = View(rotation);
@@ -101,20 +100,19 @@ TEST(FrameCache, DragShowsWhatAFullDrawShowsWhileDrawingLittle)
         Counting counting;
         const FrameCache::DrawFn draw = counting.fn();
         EXPECT_EQ(frames.update(vp, true, draw), FrameCache::Update::Drawn); // nothing to move
-        int small = 0, smallDraws = 0;
-        for (const QPoint& s : steps) {
+        int stepsThatDrew = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const QPoint s = steps[i];
             const int before = counting.draws;
             vp.panBy(-s.x(), -s.y()); // as a drag by s moves the map
             ASSERT_EQ(frames.update(vp, true, draw), FrameCache::Update::Shifted);
-            EXPECT_EQ(Painted(frames, vp), Drawn(vp)) << s.x() << "," << s.y();
-            EXPECT_EQ(frames.screen(), Drawn(vp));
-            if (s.manhattanLength() < 20) {
-                ++small;
-                smallDraws += counting.draws - before;
-            }
+            EXPECT_EQ(Painted(frames, vp), Drawn(vp)) << i;
+            EXPECT_EQ(frames.screen(), Drawn(vp)) << i;
+            if (i < 20)
+                stepsThatDrew += counting.draws > before;
         }
-        // Small steps stay inside what was drawn ahead.
-        EXPECT_LT(smallDraws, small);
+        // The straight stretch stays inside what was drawn ahead of it at its first step.
+        EXPECT_EQ(stepsThatDrew, 1);
     }
 }
 
