@@ -67,8 +67,9 @@ FrameCache::Update FrameCache::update(const Viewport& vp, bool moving, const Dra
         return Update::Transformed;
     }
     const QSize size(vp.width() + 2 * kMargin, vp.height() + 2 * kMargin);
+    // Opaque, so that showing it is a plain copy.
     if (frame_.size() != size)
-        frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        frame_ = QImage(size, QImage::Format_RGB32);
     viewport_ = vp;
     origin_ = QPoint(kMargin, kMargin);
     drawn_ = window();

@@ -107,7 +107,9 @@ TEST(FrameCache, DragShowsWhatAFullDrawShowsWhileDrawingLittle)
             vp.panBy(-s.x(), -s.y()); // as a drag by s moves the map
             ASSERT_EQ(frames.update(vp, true, draw), FrameCache::Update::Shifted);
             EXPECT_EQ(Painted(frames, vp), Drawn(vp)) << i;
-            EXPECT_EQ(frames.screen(), Drawn(vp)) << i;
+            EXPECT_EQ(frames.screen().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      Drawn(vp))
+                << i;
             if (i < 20)
                 stepsThatDrew += counting.draws > before;
         }
