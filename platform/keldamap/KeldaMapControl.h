@@ -11,7 +11,8 @@
 //   SetViewOffset      moves the view point (the map centre and the vehicle in the follow
 //                      modes) by (dx, dy) pixels from the middle of the widget; dy > 0 moves it
 //                      down, which in bird's-eye shows more of the road ahead.
-//   ZoomAt             scale > 1 zooms in; flag 0: (x, y) is a pixel that stays in place,
+//   ZoomAt             scale > 1 zooms in; flag 0: (x, y) is a pixel that stays in place (the
+//                      wheel: the scaled map shows at once, sharp once the wheel rests),
 //                      flag 1: (x, y) is longitude and latitude, which becomes the centre.
 //   SetMouseTool       0 nothing, 1 centre on click, 2 auto-roam, 3 coordinate measure,
 //                      4 distance measure. Choosing a tool ends any measurement. With tools 1
