@@ -180,7 +180,7 @@ GeoBox MapData::bounds() const
 {
     GeoBox b;
     for (const auto& s : sheets_)
-        b.extend(s->bounds);
+        b.extend(s->content.drawing.bounds);
     return b;
 }
 

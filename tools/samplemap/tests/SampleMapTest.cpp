@@ -364,6 +364,18 @@ TEST(SampleMap, SeaIsOpenAndNeighboursAreLandOfTheirOwn)
         EXPECT_EQ(AreaAt(overview, FC::ForeignLand, c.lon, c.lat), c.under == Neighbour ? 0 : -1)
             << c.name;
     }
+#ifdef ORVIX_SAMPLEMAP_HAVE_ENGINE
+    // The map's extent, which the first view fits, is the regions' and not their neighbours'.
+    kelda::MapData data;
+    ASSERT_EQ(data.loadInstalled((kProgram / "map").string()), 2);
+    const kelda::GeoBox extent = data.bounds();
+    const kelda::GeoPoint sw = kelda::GeoPointFromDegrees(73.0, 15.0);
+    const kelda::GeoPoint ne = kelda::GeoPointFromDegrees(136.0, 54.0);
+    EXPECT_GT(extent.minLon, sw.lon);
+    EXPECT_GT(extent.minLat, sw.lat);
+    EXPECT_LT(extent.maxLon, ne.lon);
+    EXPECT_LT(extent.maxLat, ne.lat);
+#endif
 }
 
 TEST(SampleMap, DriveLogIsTwentyMinutesOfValidSentencesAlongTheStreets)
