@@ -23,6 +23,12 @@ constexpr double kRoamSpeed = 18;
 constexpr int kRoamStepMs = 30;
 // A press that moves less than this is a click.
 constexpr int kDragThreshold = 4;
+// A moving view is drawn in full once it has rested this long.
+constexpr int kSettleMs = 150;
+// Decorations: the compass's centre from the top right corner and its radius; the scale bar's
+// origin from the bottom left corner and its longest length.
+constexpr double kCompassInset = 32, kCompassRadius = 20;
+constexpr double kScaleBarLeft = 14, kScaleBarBottom = 18, kScaleBarMaxLength = 120;
 
 bool ValidLonLat(double lon, double lat)
 {
@@ -93,6 +99,9 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
         prompt_.clear();
         update();
     });
+    settleTimer_.setSingleShot(true);
+    settleTimer_.setInterval(kSettleMs);
+    connect(&settleTimer_, &QTimer::timeout, this, [this] { settle(); });
     roamTimer_.setInterval(kRoamStepMs);
     connect(&roamTimer_, &QTimer::timeout, this, [this] { roamStep(); });
 
@@ -202,7 +211,7 @@ void KeldaMapControl::PanBy(int dx, int dy)
     syncSize();
     viewMovedByUser();
     viewport_.panBy(dx, dy);
-    mapChanged();
+    mapMoved();
 }
 
 void KeldaMapControl::ZoomAt(double scale, double x, double y, int flag)
@@ -218,6 +227,8 @@ void KeldaMapControl::ZoomAt(double scale, double x, double y, int flag)
         viewport_.setMetresPerPixel(viewport_.metresPerPixel() / scale);
     } else if (flag == 0) {
         viewport_.zoomAt(scale, {x, y});
+        mapMoved();
+        return;
     } else {
         return;
     }
@@ -254,8 +265,24 @@ void KeldaMapControl::RedrawMap()
 
 void KeldaMapControl::mapChanged()
 {
+    moving_ = false;
+    settleTimer_.stop();
     mapDirty_ = true;
     update();
+}
+
+void KeldaMapControl::mapMoved()
+{
+    moving_ = true;
+    settleTimer_.start();
+    mapDirty_ = true;
+    update();
+}
+
+void KeldaMapControl::settle()
+{
+    if (moving_)
+        mapChanged();
 }
 
 // ---- Coordinates and regions ------------------------------------------------------------------
@@ -529,7 +556,7 @@ void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
             viewMovedByUser();
             const QPoint delta = pos - lastPos_;
             viewport_.panBy(-delta.x(), -delta.y());
-            mapChanged();
+            mapMoved();
         }
     }
     lastPos_ = pos;
@@ -558,8 +585,10 @@ void KeldaMapControl::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     pressed_ = false;
-    if (dragged_)
+    if (dragged_) {
+        settle();
         return;
+    }
     const QPoint pos = event->position().toPoint();
     const WorldPoint w = viewport_.screenToWorld({double(pos.x()), double(pos.y())});
     const double lon = LongitudeOfWorld(w), lat = LatitudeOfWorld(w);
@@ -635,16 +664,24 @@ void KeldaMapControl::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void KeldaMapControl::renderMap(QImage& image, const Viewport& viewport, const QPoint& origin)
+{
+    std::vector<QRectF> keepClear = decorationAreas();
+    for (QRectF& r : keepClear)
+        r.translate(-origin);
+    renderer_.setKeepClear(std::move(keepClear));
+    renderer_.render(image, viewport, data_, layers_, displayMode_ == 1 ? night_ : day_,
+                     &lastStats_);
+}
+
 void KeldaMapControl::renderMapIfNeeded()
 {
-    const QSize size(viewport_.width(), viewport_.height());
-    if (!mapDirty_ && mapImage_.size() == size)
+    if (!mapDirty_)
         return;
-    if (mapImage_.size() != size)
-        mapImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    renderer_.render(mapImage_, viewport_, data_, layers_, displayMode_ == 1 ? night_ : day_,
-                     &lastStats_);
     mapDirty_ = false;
+    frames_.update(viewport_, moving_, [this](QImage& image, const Viewport& vp, QPoint origin) {
+        renderMap(image, vp, origin);
+    });
 }
 
 void KeldaMapControl::paintEvent(QPaintEvent*)
@@ -656,6 +693,7 @@ void KeldaMapControl::paintEvent(QPaintEvent*)
 QImage KeldaMapControl::renderImage()
 {
     syncSize();
+    settle();
     QImage image(viewport_.width(), viewport_.height(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     paintAll(painter);
@@ -666,7 +704,7 @@ void KeldaMapControl::paintAll(QPainter& p)
 {
     syncSize();
     renderMapIfNeeded();
-    p.drawImage(0, 0, mapImage_);
+    frames_.paint(p, viewport_, (displayMode_ == 1 ? night_ : day_).background);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (data_.sheets().empty())
@@ -777,18 +815,35 @@ void KeldaMapControl::drawMeasurement(QPainter& p)
     p.drawText(box, Qt::AlignCenter, text);
 }
 
+std::vector<QRectF> KeldaMapControl::decorationAreas() const
+{
+    return {northArrowArea(), scaleBarArea()};
+}
+
+QRectF KeldaMapControl::scaleBarArea() const
+{
+    // The bar with its ticks and the text above it, at the longest length.
+    return {kScaleBarLeft - 4, height() - kScaleBarBottom - 24, kScaleBarMaxLength + 8, 28};
+}
+
+QRectF KeldaMapControl::northArrowArea() const
+{
+    return {width() - kCompassInset - kCompassRadius, kCompassInset - kCompassRadius,
+            2 * kCompassRadius, 2 * kCompassRadius};
+}
+
 void KeldaMapControl::drawScaleBar(QPainter& p)
 {
     const MapStyle& style = displayMode_ == 1 ? night_ : day_;
     const double mpp = viewport_.groundMetresPerPixel();
-    // The longest 1, 2 or 5 times a power of ten that fits in 120 pixels.
+    // The longest 1, 2 or 5 times a power of ten that fits.
     double length = 1;
     for (double decade = 1; decade < 1e8; decade *= 10)
         for (double step : {1.0, 2.0, 5.0})
-            if (step * decade / mpp <= 120)
+            if (step * decade / mpp <= kScaleBarMaxLength)
                 length = step * decade;
     const double pixels = length / mpp;
-    const QPointF origin(14, height() - 18);
+    const QPointF origin(kScaleBarLeft, height() - kScaleBarBottom);
     p.setPen(QPen(style.textHalo, 5, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(origin, origin + QPointF(pixels, 0));
     p.setPen(QPen(style.text, 2, Qt::SolidLine, Qt::FlatCap));
@@ -831,12 +886,12 @@ void KeldaMapControl::drawNotices(QPainter& p)
 void KeldaMapControl::drawNorthArrow(QPainter& p)
 {
     const MapStyle& style = displayMode_ == 1 ? night_ : day_;
-    const QPointF centre(width() - 32, 32);
+    const QPointF centre = northArrowArea().center();
     p.save();
     p.translate(centre);
     p.setPen(QPen(style.night ? QColor(80, 90, 104) : QColor(190, 190, 190), 1));
     p.setBrush(style.night ? QColor(20, 26, 34, 210) : QColor(255, 255, 255, 220));
-    p.drawEllipse(QPointF(0, 0), 20, 20);
+    p.drawEllipse(QPointF(0, 0), kCompassRadius, kCompassRadius);
     p.rotate(-viewport_.rotation());
     QPolygonF north({QPointF(0, -16), QPointF(6, 0), QPointF(-6, 0)});
     QPolygonF south({QPointF(0, 16), QPointF(6, 0), QPointF(-6, 0)});

@@ -11,7 +11,8 @@
 //   SetViewOffset      moves the view point (the map centre and the vehicle in the follow
 //                      modes) by (dx, dy) pixels from the middle of the widget; dy > 0 moves it
 //                      down, which in bird's-eye shows more of the road ahead.
-//   ZoomAt             scale > 1 zooms in; flag 0: (x, y) is a pixel that stays in place,
+//   ZoomAt             scale > 1 zooms in; flag 0: (x, y) is a pixel that stays in place (the
+//                      wheel: the scaled map shows at once, sharp once the wheel rests),
 //                      flag 1: (x, y) is longitude and latitude, which becomes the centre.
 //   SetMouseTool       0 nothing, 1 centre on click, 2 auto-roam, 3 coordinate measure,
 //                      4 distance measure. Choosing a tool ends any measurement; a distance
@@ -31,6 +32,7 @@
 
 #include "engine/KeldaMap.h"
 #include "keldamap/EngineSettings.h"
+#include "keldamap/FrameCache.h"
 #include "keldamap/LayerSet.h"
 #include "keldamap/MapData.h"
 #include "keldamap/MapRenderer.h"
@@ -290,6 +292,11 @@ private:
 
     void paintAll(QPainter& painter);
     void renderMapIfNeeded();
+    void renderMap(QImage& image, const kelda::Viewport& viewport, const QPoint& origin);
+    // Map areas the decorations cover, kept free of labels.
+    std::vector<QRectF> decorationAreas() const;
+    QRectF northArrowArea() const;
+    QRectF scaleBarArea() const;
     void drawVehicle(QPainter& p);
     void drawLabels(QPainter& p);
     void drawMeasurement(QPainter& p);
@@ -308,6 +315,10 @@ private:
     void moveVehicle(double longitude, double latitude, double course, double speed);
     void followVehicle();
     void mapChanged();
+    // The view moves under the user's hand: show the last frame moved at once and draw the map
+    // in full when the movement pauses.
+    void mapMoved();
+    void settle();
     void roamStep();
     bool navigating() const;
     void createPlaceEngine();
@@ -341,8 +352,10 @@ private:
     int mouseTool_ = 1;
     int searchRegion_ = 1;
 
-    QImage mapImage_;
+    kelda::FrameCache frames_;
     mutable bool mapDirty_ = true;
+    bool moving_ = false;
+    QTimer settleTimer_;
     // The view still shows all sheets as fitted at the start: fit again at the first real size.
     mutable bool fitPending_ = false;
 

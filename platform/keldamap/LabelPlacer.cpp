@@ -82,11 +82,19 @@ bool LabelPlacer::place(const OrientedRect& r)
 {
     if (!isFree(r))
         return false;
+    occupy(r);
+    return true;
+}
+
+void LabelPlacer::occupy(const OrientedRect& r)
+{
     const QRectF bounds = BoundsOf(r);
+    if (bounds.right() < 0 || bounds.bottom() < 0 || bounds.left() > width_ ||
+        bounds.top() > height_)
+        return;
     const int index = int(boxes_.size());
     boxes_.push_back({r, bounds});
     forCells(bounds, [&](std::size_t cell) { cells_[cell].push_back(index); });
-    return true;
 }
 
 } // namespace kelda

@@ -28,6 +28,8 @@ public:
     void reset(int width, int height);
     // Occupies `r` and returns true when it is free and on the screen.
     bool place(const OrientedRect& r);
+    // Occupies `r` whether it is free or not, on the screen or not.
+    void occupy(const OrientedRect& r);
     bool isFree(const OrientedRect& r) const;
     int count() const { return int(boxes_.size()); }
 

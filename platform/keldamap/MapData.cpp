@@ -15,6 +15,7 @@ int ClassLevel(FeatureClass cls)
 {
     switch (cls) {
     case FeatureClass::Land:
+    case FeatureClass::ForeignLand:
     case FeatureClass::RegionArea:
     case FeatureClass::Water:
     case FeatureClass::CountryBorder:
@@ -179,7 +180,7 @@ GeoBox MapData::bounds() const
 {
     GeoBox b;
     for (const auto& s : sheets_)
-        b.extend(s->bounds);
+        b.extend(s->content.drawing.bounds);
     return b;
 }
 

@@ -42,6 +42,7 @@ public:
 
     const std::vector<std::unique_ptr<LoadedSheet>>& sheets() const { return sheets_; }
     const LoadedSheet* findSheet(int sheet) const;
+    // The extent the sheets declare: what they map, without the land drawn around it.
     GeoBox bounds() const;
     // Bumped on every change, so cached drawings know when to redraw.
     std::uint64_t generation() const { return generation_; }

@@ -20,8 +20,8 @@ using FC = FeatureClass;
 constexpr double kPi = 3.14159265358979323846;
 
 // Areas in drawing order, bottom first.
-constexpr FC kAreaOrder[] = {FC::Land,   FC::Urban, FC::Industrial, FC::Campus,  FC::Airport,
-                             FC::Forest, FC::Park,  FC::Water,      FC::Building};
+constexpr FC kAreaOrder[] = {FC::ForeignLand, FC::Land,   FC::Urban, FC::Industrial, FC::Campus,
+                             FC::Airport,     FC::Forest, FC::Park,  FC::Water,      FC::Building};
 // Roads from the least to the most important: the important ones are drawn over the others.
 constexpr FC kRoadOrder[] = {FC::Service, FC::Residential, FC::Tertiary, FC::Secondary,
                              FC::Primary, FC::Trunk,       FC::Motorway};
@@ -442,8 +442,10 @@ void MapRenderer::render(QImage& image, const Viewport& vp, const MapData& data,
             p.setBrush(fill);
             p.setPen(outlined ? QPen(outline, 1) : QPen(Qt::NoPen));
             // Thousands of small blocks: without smoothing they draw several times faster,
-            // and their straight edges barely show it.
-            p.setRenderHint(QPainter::Antialiasing, cls != FC::Building);
+            // and their straight edges barely show it. Neighbouring land is the vast backdrop
+            // of the country views, where smoothing its coasts would cost more than all else.
+            const bool smooth = cls != FC::Building && cls != FC::ForeignLand;
+            p.setRenderHint(QPainter::Antialiasing, smooth);
             for (const Ref& ref : byClass[std::size_t(cls)]) {
                 const DrawingSheet& d = ref.sheet->content.drawing;
                 const Feature& f = d.features[ref.feature];
@@ -455,7 +457,7 @@ void MapRenderer::render(QImage& image, const Viewport& vp, const MapData& data,
                         // Under the whole view: a plain fill, no edges to smooth.
                         p.setRenderHint(QPainter::Antialiasing, false);
                         p.drawPolygon(ring);
-                        p.setRenderHint(QPainter::Antialiasing, cls != FC::Building);
+                        p.setRenderHint(QPainter::Antialiasing, smooth);
                     } else {
                         p.drawPolygon(ring, Qt::OddEvenFill);
                     }
@@ -583,6 +585,8 @@ void MapRenderer::drawPlacesAndLabels(QImage& image, const Viewport& vp, const M
                                       const GeoBox& box, RenderStats& stats)
 {
     placer_.reset(vp.width(), vp.height());
+    for (const QRectF& area : keepClear_)
+        placer_.occupy(OrientedRect::FromRect(area));
     const GroundRect clip = vp.groundClip();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);

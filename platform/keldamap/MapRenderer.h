@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPolygonF>
+#include <QRectF>
 #include <QString>
 #include <map>
 #include <vector>
@@ -37,6 +38,8 @@ public:
 
     // Threads for the line network; 0 picks from the machine.
     void setThreads(int threads);
+    // Screen areas no label or place symbol may cover (decorations over the map).
+    void setKeepClear(std::vector<QRectF> areas) { keepClear_ = std::move(areas); }
     // `image` must be ARGB32_Premultiplied (or RGB32) and the viewport's size.
     void render(QImage& image, const Viewport& viewport, const MapData& data,
                 const LayerSet& layers, const MapStyle& style, RenderStats* stats = nullptr);
@@ -93,6 +96,7 @@ private:
                              const GeoBox& box, RenderStats& stats);
 
     int threads_ = 0;
+    std::vector<QRectF> keepClear_;
     LineRasterizer lines_;
     LabelPlacer placer_;
     LabelImages labelImages_;

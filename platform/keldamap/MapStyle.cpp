@@ -48,9 +48,9 @@ MapStyle MapStyle::Day()
 {
     MapStyle s;
     s.night = false;
-    // Beyond the sheets' land: neither sea nor land we know, so a neutral grey
-    // rather than water, which would turn neighbouring countries into ocean.
-    s.background = Rgb(0xDAD9D4);
+    // Beyond every sheet's land lies the sea; neighbouring countries are land of their own
+    // (ForeignLand) in a neutral colour.
+    s.background = Rgb(0xAAD3DF);
     s.land = Rgb(0xF2EFE9);
     s.skyTop = Rgb(0x9CC3E6);
     s.skyHorizon = Rgb(0xE8F1F8);
@@ -64,7 +64,8 @@ MapStyle MapStyle::Day()
     s.measureText = Rgb(0x8A1C16);
 
     s.areas_[int(FC::Land)] = s.land;
-    s.areas_[int(FC::Water)] = Rgb(0xAAD3DF);
+    s.areas_[int(FC::ForeignLand)] = Rgb(0xDFDCD5);
+    s.areas_[int(FC::Water)] = s.background;
     s.areas_[int(FC::Park)] = Rgb(0xC8E6B0);
     s.areas_[int(FC::Forest)] = Rgb(0xADD19E);
     s.areas_[int(FC::Urban)] = Rgb(0xE9E4DA);
@@ -103,7 +104,7 @@ MapStyle MapStyle::Night()
 {
     MapStyle s = Day();
     s.night = true;
-    s.background = Rgb(0x15181C);
+    s.background = Rgb(0x123456);
     s.land = Rgb(0x1E242C);
     s.skyTop = Rgb(0x060B14);
     s.skyHorizon = Rgb(0x22324A);
@@ -117,7 +118,8 @@ MapStyle MapStyle::Night()
     s.measureText = Rgb(0xFFB3AA);
 
     s.areas_[int(FC::Land)] = s.land;
-    s.areas_[int(FC::Water)] = Rgb(0x123456);
+    s.areas_[int(FC::ForeignLand)] = Rgb(0x2A2E33);
+    s.areas_[int(FC::Water)] = s.background;
     s.areas_[int(FC::Park)] = Rgb(0x1D3A2A);
     s.areas_[int(FC::Forest)] = Rgb(0x1A3324);
     s.areas_[int(FC::Urban)] = Rgb(0x252C36);

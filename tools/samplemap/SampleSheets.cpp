@@ -284,6 +284,8 @@ BuiltSheet BuildOverview(const SampleInputs& in, const SheetSpec& params)
     }
     for (const OtherLand& land : data.otherLand)
         b.addArea(FeatureClass::Land, PolygonUnits(land.outline), land.name);
+    for (const Polygon& land : data.foreignLand)
+        b.addArea(FeatureClass::ForeignLand, PolygonUnits(land));
 
     // Cities: the region seats and city seats, and prefecture areas around them.
     std::vector<const Settlement*> seats;

@@ -306,17 +306,41 @@ bool SourceData::findCity(const std::string& name, Vec2& point) const
     return false;
 }
 
+// Natural Earth land around the regions, their own outline cut out (tools/samplemap/land).
+bool LoadForeignLand(const fs::path& folder, SourceData& out, std::string& error)
+{
+    QJsonDocument doc;
+    if (!ReadJson(folder / "land_ne10m_dp500m.geojson", doc, error))
+        return false;
+    for (const auto& value : doc.object().value("features").toArray()) {
+        const QJsonObject geometry = value.toObject().value("geometry").toObject();
+        if (geometry.value("type").toString() == "MultiPolygon") {
+            for (const auto& polygon : geometry.value("coordinates").toArray()) {
+                QJsonObject single;
+                single.insert("type", "Polygon");
+                single.insert("coordinates", polygon);
+                if (Polygon p = PolygonOf(single); !p.empty())
+                    out.foreignLand.push_back(std::move(p));
+            }
+        } else if (Polygon p = PolygonOf(geometry); !p.empty()) {
+            out.foreignLand.push_back(std::move(p));
+        }
+    }
+    return true;
+}
+
 bool LoadSourceData(const fs::path& folder, SourceData& out, std::string& error)
 {
     out = SourceData{};
-    return LoadRegions(folder, out, error) && LoadSettlements(folder, out, error) &&
-           LoadTables(folder, out, error);
+    return LoadRegions(folder, out, error) && LoadForeignLand(folder, out, error) &&
+           LoadSettlements(folder, out, error) && LoadTables(folder, out, error);
 }
 
 std::vector<std::string> SourceFileNames()
 {
     return {"regions.json",
             "provinces_ne10m_dp500m.geojson",
+            "land_ne10m_dp500m.geojson",
             "cn_places_geonames.tsv",
             "name_corrections.tsv",
             "airports_cn_ourairports.tsv",

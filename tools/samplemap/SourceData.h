@@ -71,6 +71,7 @@ struct SourceData
 {
     std::vector<Region> regions; // 32 regions then 全国, in table order
     std::vector<OtherLand> otherLand;
+    std::vector<Polygon> foreignLand; // neighbouring countries' land, one polygon each
     std::vector<Settlement> settlements;
     std::vector<Airport> airports; // scheduled airports only
     std::vector<DistrictSeat> districts;

@@ -3,12 +3,18 @@
 //   RenderDenseCity   a full 1920 x 1080 redraw at street zoom over a generated city grid
 //   RenderCountry     the whole country of 32 generated regions
 //   RenderBirdsEye    the city in the perspective view
+//   Drive/...         a drive through the city at 60 km/h, 60 frames a second, the view
+//                     following in heading-up (1) and bird's-eye (3) mode
+//   Pan/...           a drag across the city in 12 x 7 pixel steps, each frame drawn in full
+//                     (0) or from the last frame and the strips it uncovers (1)
 //   LoadSheets        reading 50 MB of installed sheets, as the control does at start
 //   SampleMap/...     the sample map of the program folder built beside the benchmark, when
 //                     there is one: the whole country, and Beijing at street and city scale
 //
-// Counters report what was in view and drawn; "rss_mb" the resident memory after loading.
+// Counters report what was in view and drawn; "rss_mb" the resident memory after loading;
+// "median_ms" and "p99_ms" the frame times of the drive and the pan.
 
+#include "keldamap/FrameCache.h"
 #include "keldamap/LayerSet.h"
 #include "keldamap/MapData.h"
 #include "keldamap/MapRenderer.h"
@@ -17,12 +23,16 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <time.h>
 
 namespace fs = std::filesystem;
 using namespace kelda;
@@ -143,6 +153,87 @@ void RenderBirdsEye(benchmark::State& state)
     Render(state, TheMaps().city, vp);
 }
 
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times each call of `frame` (one frame, drawn on one thread) in processor time, which is what
+// it takes on one core of a shared machine, reporting the median and the 99th percentile.
+template <class Frame> void TimeFrames(benchmark::State& state, int frames, Frame&& frame)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (int i = 0; i < frames; ++i) {
+            const double start = ProcessCpuMs();
+            frame(i);
+            ms.push_back(ProcessCpuMs() - start);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["frames"] = double(ms.size());
+}
+
+void Drive(benchmark::State& state)
+{
+    // A quarter circle through the city centre, driven at 60 km/h and drawn 60 times a second.
+    constexpr double kMetresPerFrame = 60 / 3.6 / 60;
+    constexpr double kRadius = 60, kPi = 3.14159265358979323846;
+    constexpr int kFrames = 360;
+    const bool birdsEye = state.range(0) == 3;
+    const demo::CityOptions o = DenseCity();
+    const MapData& data = TheMaps().city;
+    Viewport vp = View(o.centreLon, o.centreLat, birdsEye ? 2.0 : 4.0);
+    vp.setPerspective(birdsEye);
+    vp.setOffset(0, birdsEye ? 50 : 0);
+    const WorldPoint start = vp.center();
+    const double worldPerMetre = 1 / GroundScaleAt(o.centreLat);
+    LayerSet layers;
+    const MapStyle style = MapStyle::Day();
+    MapRenderer renderer;
+    renderer.setThreads(1);
+    QImage image(vp.width(), vp.height(), QImage::Format_ARGB32_Premultiplied);
+    renderer.render(image, vp, data, layers, style);
+    TimeFrames(state, kFrames, [&](int i) {
+        const double angle = i * kMetresPerFrame / kRadius; // turning right from north
+        vp.setCenter({start.x + (kRadius - kRadius * std::cos(angle)) * worldPerMetre,
+                      start.y + kRadius * std::sin(angle) * worldPerMetre});
+        vp.setRotation(angle * 180 / kPi);
+        renderer.render(image, vp, data, layers, style);
+        benchmark::DoNotOptimize(image.constBits());
+    });
+}
+
+void Pan(benchmark::State& state)
+{
+    constexpr int kFrames = 150;
+    const bool cached = state.range(0) == 1;
+    const demo::CityOptions o = DenseCity();
+    const MapData& data = TheMaps().city;
+    Viewport vp = View(o.centreLon, o.centreLat, 4.0);
+    LayerSet layers;
+    const MapStyle style = MapStyle::Day();
+    MapRenderer renderer;
+    renderer.setThreads(1);
+    FrameCache frames;
+    const FrameCache::DrawFn draw = [&](QImage& image, const Viewport& v, QPoint) {
+        renderer.render(image, v, data, layers, style);
+    };
+    QImage screen(vp.width(), vp.height(), QImage::Format_ARGB32_Premultiplied);
+    frames.update(vp, false, draw);
+    TimeFrames(state, kFrames, [&](int i) {
+        const int step = i < kFrames / 2 ? 1 : -1; // there and back
+        vp.panBy(12 * step, 7 * step);
+        frames.update(vp, cached, draw);
+        QPainter p(&screen);
+        frames.paint(p, vp, style.background);
+    });
+}
+
 double ResidentMegabytes()
 {
     std::ifstream status("/proc/self/status");
@@ -226,6 +317,8 @@ BENCHMARK(RenderDenseCity)
     ->ReportAggregatesOnly(false);
 BENCHMARK(RenderCountry)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RenderBirdsEye)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Drive)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(3);
+BENCHMARK(Pan)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 BENCHMARK(LoadSheets)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SampleMapCountry)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(SampleMapBeijing)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(3)->Arg(12);

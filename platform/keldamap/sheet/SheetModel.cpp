@@ -38,7 +38,7 @@ GeometryKind GeometryOf(FeatureClass cls)
 
 bool IsKnownFeatureClass(std::uint8_t v)
 {
-    return (v >= 1 && v <= 11) || (v >= 32 && v <= 46) || v == 64 || v == 65;
+    return (v >= 1 && v <= 12) || (v >= 32 && v <= 46) || v == 64 || v == 65;
 }
 
 bool IsRoadClass(FeatureClass cls)

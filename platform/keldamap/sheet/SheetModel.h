@@ -80,6 +80,7 @@ enum class FeatureClass : std::uint8_t
     Building = 9,
     RegionArea = 10,   // a province-level region; attribute = region number 1..32
     DistrictArea = 11, // a city or district; attribute = its administrative code
+    ForeignLand = 12,  // land beyond the map's regions (neighbouring countries)
 
     Motorway = 32, // expressway
     Trunk = 33,    // national road

@@ -3,6 +3,7 @@
 #include "TempProgramFolder.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QtGui/QGuiApplication>
 #include <cmath>
@@ -29,12 +30,17 @@ public:
         QCoreApplication::sendEvent(&map, &release);
     }
 
-    static int CountDiffering(const QImage& a, const QImage& b)
+    // Sampled pixels whose colours differ by more than `tolerance` in a channel.
+    static int CountDiffering(const QImage& a, const QImage& b, int tolerance = 0)
     {
         int n = 0;
         for (int y = 0; y < a.height(); y += 4)
-            for (int x = 0; x < a.width(); x += 4)
-                n += a.pixel(x, y) != b.pixel(x, y);
+            for (int x = 0; x < a.width(); x += 4) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(q)) > tolerance ||
+                     std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                     std::abs(qBlue(p) - qBlue(q)) > tolerance;
+            }
         return n;
     }
 };
@@ -104,6 +110,49 @@ TEST_F(KeldaMapControlTest, ZoomAndPanMoveTheMapAsTheViewAsks)
     EXPECT_LT(map.GetMapCenterLongitude(), west);
     map.ZoomAt(-1, 1, 1, 0); // refused
     map.ZoomAt(2, 1, 1, 5);
+}
+
+// A drag or a wheel zoom shows the last frame moved at once; the map is drawn in full again
+// when the movement rests or the drag ends.
+TEST_F(KeldaMapControlTest, MovingViewShowsTheLastFrameAndSharpensAtRest)
+{
+    map.show();
+    map.SetMapView(116.25, 39.75, 60);
+    const QImage before = map.grab().toImage();
+
+    map.ZoomAt(1.5, 400, 300, 0);
+    const QImage scaled = map.grab().toImage();
+    QElapsedTimer rest;
+    rest.start();
+    while (rest.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage sharp = map.grab().toImage();
+    EXPECT_GT(CountDiffering(before, scaled), 1000);
+    EXPECT_GT(CountDiffering(scaled, sharp), 100); // the scaled frame was a stand-in
+    EXPECT_EQ(CountDiffering(sharp, map.renderImage().convertToFormat(sharp.format())), 0);
+
+    // A drag: the point under the pointer stays under it; after the release the map is drawn
+    // as a fresh view of the place would be.
+    const double lon = map.ScreenToLongitude(300, 200), lat = map.ScreenToLatitude(300, 200);
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, map.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&map, &e);
+    };
+    send(QEvent::MouseButtonPress, {300, 200}, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) {
+        send(QEvent::MouseMove, {300.0 + 13 * i, 200.0 + 7 * i}, Qt::LeftButton);
+        map.grab();
+    }
+    send(QEvent::MouseButtonRelease, {430, 270}, Qt::NoButton);
+    EXPECT_NEAR(map.ScreenToLongitude(430, 270), lon, 1e-9);
+    EXPECT_NEAR(map.ScreenToLatitude(430, 270), lat, 1e-9);
+    const QImage dragged = map.grab().toImage();
+    KeldaMapControl fresh{program.folder(), program.mapFolder()};
+    fresh.resize(800, 600);
+    fresh.SetMapView(map.GetMapCenterLongitude(), map.GetMapCenterLatitude(),
+                     map.viewport().groundMetresPerPixel());
+    // Up to rounding of the view's centre, which tints smoothed edges a little.
+    EXPECT_EQ(CountDiffering(dragged, fresh.renderImage().convertToFormat(dragged.format()), 8), 0);
 }
 
 // Heading-up and bird's-eye turn the map with the course and keep the vehicle at the view point.

@@ -116,6 +116,30 @@ std::vector<fs::path> FilesBelow(const fs::path& root)
 
 constexpr int kDetailedSheets[] = {1101, 1201, 3101, 4401};
 
+// The attribute of the area of class `cls` that holds `p` (even-odd over its rings), -1 for none.
+int AreaAt(const kelda::DrawingSheet& sheet, kelda::FeatureClass cls, double lon, double lat)
+{
+    const kelda::GeoPoint p = kelda::GeoPointFromDegrees(lon, lat);
+    for (const auto& f : sheet.features) {
+        if (f.cls != cls || !f.box.contains(p))
+            continue;
+        bool inside = false;
+        for (std::uint32_t k = f.firstPart; k < f.firstPart + f.partCount; ++k) {
+            const auto& part = sheet.parts[k];
+            for (std::uint32_t i = 0, j = part.pointCount - 1; i < part.pointCount; j = i++) {
+                const auto a = sheet.points[part.firstPoint + i];
+                const auto b = sheet.points[part.firstPoint + j];
+                if ((a.lat > p.lat) != (b.lat > p.lat) &&
+                    p.lon < double(b.lon - a.lon) * (p.lat - a.lat) / double(b.lat - a.lat) + a.lon)
+                    inside = !inside;
+            }
+        }
+        if (inside)
+            return f.attribute;
+    }
+    return -1;
+}
+
 } // namespace
 
 TEST(SampleMap, BuilderWritesTheSameBytesAgain)
@@ -346,30 +370,56 @@ TEST(SampleMap, RegionLookupFindsEachCapital)
         EXPECT_EQ(index.findRegionAt(lon, lat, 0), number)
             << r.value("label").toString().toStdString();
 #endif
-        // The overview's region areas hold the capital, even-odd over the rings.
-        const kelda::GeoPoint p = kelda::GeoPointFromDegrees(lon, lat);
-        int found = 0;
-        for (const auto& f : overview.features) {
-            if (f.cls != kelda::FeatureClass::RegionArea || !f.box.contains(p))
-                continue;
-            bool inside = false;
-            for (std::uint32_t k = f.firstPart; k < f.firstPart + f.partCount; ++k) {
-                const auto& part = overview.parts[k];
-                for (std::uint32_t i = 0, j = part.pointCount - 1; i < part.pointCount; j = i++) {
-                    const auto a = overview.points[part.firstPoint + i];
-                    const auto b = overview.points[part.firstPoint + j];
-                    if ((a.lat > p.lat) != (b.lat > p.lat) &&
-                        p.lon <
-                            double(b.lon - a.lon) * (p.lat - a.lat) / double(b.lat - a.lat) + a.lon)
-                        inside = !inside;
-                }
-            }
-            if (inside)
-                found = f.attribute;
-        }
-        EXPECT_EQ(found, number) << r.value("label").toString().toStdString();
+        // The overview's region areas hold the capital; no neighbouring land reaches it.
+        EXPECT_EQ(AreaAt(overview, kelda::FeatureClass::RegionArea, lon, lat), number)
+            << r.value("label").toString().toStdString();
+        EXPECT_EQ(AreaAt(overview, kelda::FeatureClass::ForeignLand, lon, lat), -1)
+            << r.value("label").toString().toStdString();
     }
     EXPECT_EQ(number, 32);
+}
+
+TEST(SampleMap, SeaIsOpenAndNeighboursAreLandOfTheirOwn)
+{
+    using FC = kelda::FeatureClass;
+    const kelda::DrawingSheet overview = ReadServerSheet(1000).drawing;
+    enum Under
+    {
+        Sea,
+        Neighbour,
+        OwnLand // coastal cities: on the regions' land, no neighbouring land over their coast
+    };
+    const struct
+    {
+        const char* name;
+        double lon, lat;
+        Under under;
+    } cases[] = {
+        {"东海", 125.0, 28.0, Sea},           {"黄海", 123.0, 35.5, Sea},
+        {"南海", 114.0, 14.0, Sea},           {"渤海", 120.0, 38.8, Sea},
+        {"乌兰巴托", 106.9, 47.9, Neighbour}, {"河内", 105.85, 21.03, Neighbour},
+        {"首尔", 126.98, 37.57, Neighbour},   {"新德里", 77.2, 28.6, Neighbour},
+        {"阿拉木图", 76.9, 43.25, Neighbour}, {"大连", 121.61, 38.91, OwnLand},
+        {"青岛", 120.38, 36.07, OwnLand},     {"宁波", 121.55, 29.87, OwnLand},
+        {"北海", 109.12, 21.48, OwnLand},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AreaAt(overview, FC::Land, c.lon, c.lat), c.under == OwnLand ? 0 : -1) << c.name;
+        EXPECT_EQ(AreaAt(overview, FC::ForeignLand, c.lon, c.lat), c.under == Neighbour ? 0 : -1)
+            << c.name;
+    }
+#ifdef ORVIX_SAMPLEMAP_HAVE_ENGINE
+    // The map's extent, which the first view fits, is the regions' and not their neighbours'.
+    kelda::MapData data;
+    ASSERT_EQ(data.loadInstalled((kProgram / "map").string()), 2);
+    const kelda::GeoBox extent = data.bounds();
+    const kelda::GeoPoint sw = kelda::GeoPointFromDegrees(73.0, 15.0);
+    const kelda::GeoPoint ne = kelda::GeoPointFromDegrees(136.0, 54.0);
+    EXPECT_GT(extent.minLon, sw.lon);
+    EXPECT_GT(extent.minLat, sw.lat);
+    EXPECT_LT(extent.maxLon, ne.lon);
+    EXPECT_LT(extent.maxLat, ne.lat);
+#endif
 }
 
 TEST(SampleMap, DriveLogIsTwentyMinutesOfValidSentencesAlongTheStreets)
