@@ -2,8 +2,8 @@
 
 #include "TempProgramFolder.h"
 
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QtGui/QGuiApplication>
 #include <cmath>

@@ -411,7 +411,8 @@ TEST(SampleMap, SeaIsOpenAndNeighboursAreLandOfTheirOwn)
 #ifdef ORVIX_SAMPLEMAP_HAVE_ENGINE
     // The map's extent, which the first view fits, is the regions' and not their neighbours'.
     kelda::MapData data;
-    ASSERT_EQ(data.loadInstalled((kProgram / "map").string()), 2);
+    ASSERT_EQ(data.loadInstalled((kProgram / "map").string()),
+              5); // the sample sheets and the three imported ones
     const kelda::GeoBox extent = data.bounds();
     const kelda::GeoPoint sw = kelda::GeoPointFromDegrees(73.0, 15.0);
     const kelda::GeoPoint ne = kelda::GeoPointFromDegrees(136.0, 54.0);
