@@ -243,6 +243,8 @@ void KeldaMapControl::RedrawMap()
 
 void KeldaMapControl::mapChanged()
 {
+    if (navigation_)
+        navigation_->OnMapChanged();
     mapDirty_ = true;
     update();
 }
