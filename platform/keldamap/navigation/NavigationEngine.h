@@ -37,7 +37,6 @@
 // the new route, in order, once it is handed back.
 
 #include "keldamap/navigation/Guidance.h"
-#include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/RoadBook.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
