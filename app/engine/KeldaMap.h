@@ -12,6 +12,10 @@
 // 0-based unless a method says otherwise; `bool` results are success or a state
 // flag, `int` results are counts, indexes or states, and -1 means refusal or
 // "none" where stated.
+//
+// Every call returns with its answer. The engine builds its road network and
+// plans routes on a worker thread of its own; the calls that need a plan wait
+// for it (marked "Waits" below), the others never wait for the worker.
 
 // The major category code that stands for every category in SetSearchCategory.
 constexpr int kEveryPlaceMajor = 12;
@@ -68,6 +72,8 @@ public:
     virtual bool SetVehicleBitmap(const QString& path) = 0;
     virtual void ShowVehicle(int show) = 0;
     // Feeds a GPS fix: moves the vehicle, records the track, drives guidance.
+    // Does not wait: a re-route on leaving the route is planned meanwhile and the
+    // fixes fed until it is ready guide on the new route, in order.
     // The last three values as the program passes them (5, 1, 1): `sourceKind` 5 =
     // serial NMEA receiver; `follow` is reserved (the view follows the vehicle in
     // heading-up and bird's-eye mode and while a navigation runs); `record` 1 =
@@ -91,7 +97,8 @@ public:
                              int reserved) = 0;
 
     // --- Route points and planning --------------------------------------------
-    // `reserved` 0; `snap` 1 snaps the point onto the nearest routable road.
+    // `reserved` 0; `snap` 1 snaps the point onto the nearest routable road (of
+    // the network built last; again once a newer one is ready). Do not wait.
     virtual bool SetStartPoint(double longitude, double latitude, int reserved, int snap,
                                const QString& label) = 0;
     virtual bool AddViaPoint(double longitude, double latitude, int reserved,
@@ -105,6 +112,7 @@ public:
     virtual int FindViaPoint(double longitude, double latitude) const = 0;
     virtual bool DeleteViaPoint(int number) = 0;
     virtual void ClearViaPoints() = 0;
+    // Waits for the road network (right after the sheets load) and the plan.
     virtual bool PlanRoute() = 0;
     virtual bool HasRoute() const = 0;
     virtual void ClearRoute() = 0;
@@ -128,6 +136,7 @@ public:
     virtual void SetRouteNavigation(int on) = 0;
     // A route from the vehicle's position to the destination (or the nearest
     // place of a kind), navigated at once. `preference` 2 = shortest time.
+    // Both wait for the road network and the plan.
     virtual bool NavigateFromPosition(double longitude, double latitude, int preference) = 0;
     // Kinds: 0 hospital, 1 fuel station, 2 parking, 3 expressway entrance, 4 supermarket.
     virtual bool NavigateToNearest(double longitude, double latitude, int preference, int kind) = 0;

@@ -265,6 +265,8 @@ void KeldaMapControl::RedrawMap()
 
 void KeldaMapControl::mapChanged()
 {
+    if (navigation_)
+        navigation_->OnMapChanged();
     moving_ = false;
     settleTimer_.stop();
     mapDirty_ = true;

@@ -227,6 +227,8 @@ int RunRoute(const kelda::MapData& map, const RouteRequest& request, const std::
             const Fix& f = fixes[i];
             engine.OnGpsFix(f.lon, f.lat, f.course >= 0 ? f.course : std::nan(""), f.speedKmh,
                             kFixIntervalS);
+            // A re-route lands before the next fix, as it would on the road.
+            engine.FinishPlanning();
         }
         report[QStringLiteral("prompts")] = log.prompts;
     }

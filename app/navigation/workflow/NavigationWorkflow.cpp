@@ -99,7 +99,7 @@ void NavigationWorkflow::ClearViaPoints()
 
 void NavigationWorkflow::PlanRoute()
 {
-    // A refused plan leaves no route; the rules then offer what fits.
+    // Waits for the plan. A refused plan leaves no route; the rules then offer what fits.
     engine_.PlanRoute();
 }
 

@@ -53,6 +53,19 @@ std::vector<NetworkSheet> NetworkSheetsOf(const MapData& map)
     return sheets;
 }
 
+namespace {
+
+std::vector<SheetRoads> SheetRoadsOf(const MapData& map)
+{
+    std::vector<SheetRoads> sheets;
+    sheets.reserve(map.sheets().size());
+    for (const auto& sheet : map.sheets())
+        sheets.push_back({sheet->content.roads, SheetCoverage::of(sheet->content)});
+    return sheets;
+}
+
+} // namespace
+
 NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
                                    VehicleFunction moveVehicle, RepaintFunction repaint)
     : map_(map), speak_(std::move(speak)), moveVehicle_(std::move(moveVehicle)),
@@ -63,6 +76,7 @@ NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
         const double seconds = simulationClock_.restart() / 1000.0;
         AdvanceSimulation(std::min(seconds, kMaxSimulationStepS));
     });
+    refreshNetwork();
 }
 
 NavigationEngine::~NavigationEngine()
@@ -76,21 +90,48 @@ void NavigationEngine::changed()
         repaint_();
 }
 
+void NavigationEngine::OnMapChanged()
+{
+    refreshNetwork();
+}
+
 void NavigationEngine::refreshNetwork()
 {
     if (map_.generation() == networkGeneration_)
         return;
-    network_.buildLayered(NetworkSheetsOf(map_));
-    landmarks_.build(network_);
     networkGeneration_ = map_.generation();
+    planner_.rebuild(SheetRoadsOf(map_));
+}
+
+void NavigationEngine::awaitNetwork()
+{
+    refreshNetwork();
+    planner_.settle();
+}
+
+void NavigationEngine::FinishPlanning()
+{
+    while (planner_.busy())
+        planner_.settle();
+}
+
+void NavigationEngine::adoptNetwork(std::shared_ptr<const PlanningNetwork> network)
+{
+    network_ = std::move(network);
     // Road positions belong to the network they were found in.
-    auto resnap = [&](RoutePoint& p) { p.road = network_.snap(p.requested, kSnapMetres); };
+    auto resnap = [&](RoutePoint& p) { p.road = snapToNetwork(p.requested); };
     if (start_)
         resnap(*start_);
     for (RoutePoint& v : vias_)
         resnap(v);
     if (end_)
         resnap(*end_);
+    changed();
+}
+
+RoadPosition NavigationEngine::snapToNetwork(GeoPoint p) const
+{
+    return network_->network.snap(p, kSnapMetres);
 }
 
 std::optional<NavigationEngine::RoutePoint>
@@ -103,7 +144,7 @@ NavigationEngine::makePoint(double lon, double lat, const QString& label, bool s
     p.requested = GeoPointFromDegrees(lon, lat);
     p.label = label;
     p.snapToRoad = snap;
-    p.road = network_.snap(p.requested, kSnapMetres);
+    p.road = snapToNetwork(p.requested);
     return p;
 }
 
@@ -237,54 +278,41 @@ void NavigationEngine::ClearViaPoints()
 
 // ---- Planning ---------------------------------------------------------------------------------
 
-bool NavigationEngine::routeLeg(const RoadPosition& from, const RoadPosition& to,
-                                RoutePreference preference, RouteLeg& leg, double startCourse)
+QString NavigationEngine::failureText(const PlanOutcome& outcome,
+                                      const std::vector<PlannedStop>& stops) const
 {
-    // Along the heading where the roads allow it; turning round only when nothing else leads
-    // there.
-    return (std::isfinite(startCourse) &&
-            router_.route(from, to, preference, leg, startCourse, true)) ||
-           router_.route(from, to, preference, leg, startCourse);
+    const PlannedStop& s = stops[outcome.stop];
+    const QString name = !s.label.empty()             ? Q(s.label)
+                         : s.kind == RouteStop::Start ? QString::fromUtf8("起点")
+                         : s.kind == RouteStop::Via   ? QString::fromUtf8("途经点")
+                                                      : QString::fromUtf8("终点");
+    if (outcome.failure == PlanOutcome::NoRoadNear)
+        return name + QString::fromUtf8("附近没有道路，无法规划路线");
+    return QString::fromUtf8("路线规划失败：无法到达") + name;
 }
 
-std::unique_ptr<Route> NavigationEngine::plan(const std::vector<PlannedStop>& stops,
-                                              RoutePreference preference, double startCourse,
-                                              bool announceFailure)
+std::unique_ptr<Route> NavigationEngine::plan(std::vector<PlannedStop> stops,
+                                              RoutePreference preference, double startCourse)
 {
-    auto nameOf = [&](const PlannedStop& s) {
-        if (!s.label.empty())
-            return Q(s.label);
-        return QString::fromUtf8(s.kind == RouteStop::Start ? "起点"
-                                 : s.kind == RouteStop::Via ? "途经点"
-                                                            : "终点");
-    };
-    for (const PlannedStop& s : stops)
-        if (!s.position.valid()) {
-            if (announceFailure)
-                speak_(nameOf(s) + QString::fromUtf8("附近没有道路，无法规划路线"), 0);
-            return nullptr;
-        }
-    std::vector<RouteLeg> legs(stops.size() - 1);
-    for (std::size_t i = 0; i + 1 < stops.size(); ++i)
-        if (!routeLeg(stops[i].position, stops[i + 1].position, preference, legs[i],
-                      i == 0 ? startCourse : std::nan(""))) {
-            if (announceFailure)
-                speak_(QString::fromUtf8("路线规划失败：无法到达") + nameOf(stops[i + 1]), 0);
-            return nullptr;
-        }
-    return std::make_unique<Route>(AssembleRoute(network_, stops, legs, preference));
+    awaitNetwork();
+    PlanOutcome outcome;
+    planner_.run([&](const PlanningNetwork& n, Router& router) {
+        outcome = PlanStops(n.network, router, stops, preference, startCourse, kSnapMetres);
+    });
+    if (!outcome.route)
+        speak_(failureText(outcome, stops), 0);
+    return std::move(outcome.route);
 }
 
 bool NavigationEngine::PlanRoute()
 {
     if (!start_ || !end_)
         return false;
-    refreshNetwork();
     std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, start_->requested, Utf8(start_->label), start_->road});
+    stops.push_back({RouteStop::Start, start_->requested, Utf8(start_->label), {}});
     for (const RoutePoint& v : vias_)
-        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), v.road});
-    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), end_->road});
+        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), {}});
+    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), {}});
     auto route = plan(stops, preference_, std::nan(""));
     if (!route)
         return false;
@@ -297,6 +325,8 @@ void NavigationEngine::setPlanned(std::unique_ptr<Route> route)
 {
     if (planned_ && simulation_.route() == planned_.get())
         stopSimulation();
+    if (mode_ == Mode::Planned)
+        cancelReroute();
     planned_ = std::move(route);
     roadBook_.clear();
     if (mode_ == Mode::Planned) {
@@ -311,6 +341,8 @@ void NavigationEngine::setPosition(std::unique_ptr<Route> route)
 {
     if (position_ && simulation_.route() == position_.get())
         stopSimulation();
+    if (mode_ == Mode::Position)
+        cancelReroute();
     position_ = std::move(route);
     roadBook_.clear();
     if (mode_ == Mode::Position) {
@@ -425,6 +457,7 @@ bool NavigationEngine::FinishRouteData()
 
 void NavigationEngine::navigate(Mode mode)
 {
+    cancelReroute();
     guidance_.stop();
     lineGuidance_.stop();
     mode_ = mode;
@@ -492,13 +525,12 @@ bool NavigationEngine::NavigateFromPosition(double longitude, double latitude, i
 {
     if (!end_ || !ValidLonLat(longitude, latitude))
         return false;
-    refreshNetwork();
     const GeoPoint here = GeoPointFromDegrees(longitude, latitude);
     std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, here, "当前位置", network_.snap(here, kSnapMetres)});
+    stops.push_back({RouteStop::Start, here, "当前位置", {}});
     for (const RoutePoint& v : vias_)
-        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), v.road});
-    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), end_->road});
+        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), {}});
+    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), {}});
     auto route = plan(stops, preferenceOf(preference), headingAt(longitude, latitude));
     if (!route)
         return false;
@@ -513,11 +545,10 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     PlaceCategory category;
     if (!OneKeyCategory(kind, category) || !ValidLonLat(longitude, latitude))
         return false;
-    refreshNetwork();
+    awaitNetwork();
     const QString words = QString::fromUtf8(category.words);
     const GeoPoint here = GeoPointFromDegrees(longitude, latitude);
-    const RoadPosition from = network_.snap(here, kSnapMetres);
-    if (!from.valid()) {
+    if (!snapToNetwork(here).valid()) {
         speak_(QString::fromUtf8("当前位置附近没有道路"), 0);
         return false;
     }
@@ -532,23 +563,28 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     const double course = headingAt(longitude, latitude);
     const PlaceCandidate* best = nullptr;
     RoadPosition bestPosition;
-    RouteLeg leg, bestLeg;
-    for (const PlaceCandidate& c : candidates) {
-        const RoadPosition to = network_.snap(c.position, kSnapMetres);
-        if (to.valid() && routeLeg(from, to, p, leg, course) &&
-            (!best || leg.cost < bestLeg.cost)) {
-            best = &c;
-            bestPosition = to;
-            bestLeg = leg;
+    std::unique_ptr<Route> route;
+    planner_.run([&](const PlanningNetwork& n, Router& router) {
+        const RoadPosition from = n.network.snap(here, kSnapMetres);
+        RouteLeg leg, bestLeg;
+        std::vector<PlannedStop> stops = {{RouteStop::Start, here, "当前位置", from}, {}};
+        for (const PlaceCandidate& c : candidates) {
+            const RoadPosition to = n.network.snap(c.position, kSnapMetres);
+            if (to.valid() && RouteLegAlong(router, from, to, p, leg, course) &&
+                (!best || leg.cost < bestLeg.cost)) {
+                best = &c;
+                stops[1] = {RouteStop::End, c.position, Utf8(c.name), to};
+                bestPosition = to;
+                bestLeg = leg;
+            }
         }
-    }
-    if (!best) {
+        if (best)
+            route = std::make_unique<Route>(AssembleRoute(n.network, stops, {bestLeg}, p));
+    });
+    if (!route) {
         speak_(QString::fromUtf8("无法到达附近的") + words, 0);
         return false;
     }
-    const std::vector<PlannedStop> stops = {
-        {RouteStop::Start, here, "当前位置", from},
-        {RouteStop::End, best->position, Utf8(best->name), bestPosition}};
     // The place found is the destination now.
     RoutePoint destination;
     destination.requested = best->position;
@@ -556,55 +592,88 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     destination.road = bestPosition;
     end_ = std::move(destination);
     setPlanned(nullptr);
-    setPosition(std::make_unique<Route>(AssembleRoute(network_, stops, {bestLeg}, p)));
+    setPosition(std::move(route));
     navigate(Mode::Position);
     speak_(QString::fromUtf8("最近的") + words + QString::fromUtf8("：") + best->name, 0);
     return true;
 }
 
-bool NavigationEngine::reroute(const GuidanceFix& fix)
+void NavigationEngine::startReroute(const GuidanceFix& fix, bool announce)
 {
-    Route* route = guidedRoute();
+    const Route* route = guidedRoute();
     if (!route)
-        return false;
+        return;
     refreshNetwork();
-    const GeoPoint here = GeoPointFromDegrees(fix.lon, fix.lat);
     std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, here, "当前位置", network_.snap(here, kSnapMetres)});
+    stops.push_back({RouteStop::Start, GeoPointFromDegrees(fix.lon, fix.lat), "当前位置", {}});
     const auto& reached = guidance_.reached();
     for (std::size_t i = 1; i < route->stops.size(); ++i) {
         const RouteStop& s = route->stops[i];
         if (s.kind == RouteStop::Via && i < reached.size() && reached[i])
             continue;
-        stops.push_back({s.kind, s.requested, s.label, network_.snap(s.requested, kSnapMetres)});
+        stops.push_back({s.kind, s.requested, s.label, {}});
     }
     const double course = fix.speedKmh >= kHeadingMinKmh ? fix.courseDeg : std::nan("");
-    // Quietly: the caller says what became of it.
-    auto fresh = plan(stops, route->preference, course, false);
-    reroutePolicy_.attempted(fix, fresh != nullptr);
-    if (!fresh)
-        return false;
-    if (mode_ == Mode::Planned)
-        setPlanned(std::move(fresh));
-    else
-        setPosition(std::move(fresh));
-    headingCheckDue_ = true;
-    return true;
+    const RoutePreference preference = route->preference;
+    rerouting_ = true;
+    auto outcome = std::make_shared<PlanOutcome>();
+    planner_.post(
+        [outcome, stops = std::move(stops), preference, course](const PlanningNetwork& n,
+                                                                Router& router) {
+            *outcome = PlanStops(n.network, router, stops, preference, course, kSnapMetres);
+        },
+        [this, outcome, announce, fix, ticket = rerouteTicket_] {
+            rerouted(ticket, fix, std::move(*outcome), announce);
+        });
+}
+
+void NavigationEngine::rerouted(std::uint64_t ticket, const GuidanceFix& fix, PlanOutcome outcome,
+                                bool announce)
+{
+    if (ticket != rerouteTicket_)
+        return;
+    rerouting_ = false;
+    reroutePolicy_.attempted(fix, outcome.route != nullptr);
+    std::vector<GuidanceFix> held;
+    held.swap(heldFixes_);
+    if (outcome.route) {
+        if (mode_ == Mode::Planned)
+            setPlanned(std::move(outcome.route));
+        else
+            setPosition(std::move(outcome.route));
+        headingCheckDue_ = true;
+        speak_(QString::fromUtf8("已为您重新规划路线"), 0);
+    } else if (announce) {
+        speak_(QString::fromUtf8("重新规划失败，请返回路线"), 0);
+    }
+    // The fixes that came meanwhile guide on, in order; one may leave the new route again.
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (rerouting_) {
+            heldFixes_.insert(heldFixes_.end(), held.begin() + std::ptrdiff_t(i), held.end());
+            break;
+        }
+        guide(held[i]);
+    }
+    changed();
+}
+
+void NavigationEngine::cancelReroute()
+{
+    ++rerouteTicket_;
+    rerouting_ = false;
+    heldFixes_.clear();
 }
 
 void NavigationEngine::rerouteIfDue(const GuidanceFix& fix)
 {
-    if (!guidance_.active() || !guidance_.offRoute() || !autoReroute_ ||
+    if (rerouting_ || !guidance_.active() || !guidance_.offRoute() || !autoReroute_ ||
         !reroutePolicy_.mayReroute(fix, guidance_.progressM()))
         return;
     const bool announce = offRouteUnannounced_;
     offRouteUnannounced_ = false;
     if (announce)
         speak_(QString::fromUtf8("您已偏离路线，正在重新规划"), 1);
-    if (reroute(fix))
-        speak_(QString::fromUtf8("已为您重新规划路线"), 0);
-    else if (announce)
-        speak_(QString::fromUtf8("重新规划失败，请返回路线"), 0);
+    startReroute(fix, announce);
 }
 
 void NavigationEngine::checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix)
@@ -669,6 +738,16 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     hasFix_ = true;
     if (SimulationOwnsVehicle())
         return;
+    if (rerouting_) {
+        heldFixes_.push_back(fix);
+        changed();
+        return;
+    }
+    guide(fix);
+}
+
+void NavigationEngine::guide(const GuidanceFix& fix)
+{
     if (mode_ == Mode::Planned || mode_ == Mode::Position) {
         reroutePolicy_.countFix();
         std::vector<GuidanceEvent> events = guidance_.update(fix);

@@ -28,10 +28,17 @@
 //   GetRoadBookItem               distances in metres.
 //   PutRouteDataByte              -1 refuses the byte (and all after it until ClearRoute or
 //                                 FinishRouteData); otherwise the number of bytes taken.
+//
+// Threads: the road network is built on a worker as soon as the sheets change, and routes are
+// planned there too. Route points snap onto the newest network built (the previous one while a
+// new one is under way) and snap again when the next one is ready. PlanRoute,
+// NavigateFromPosition and NavigateToNearest wait for the network and the plan (a busy cursor
+// shows while a network is still being built), as their callers need the answer.
+// A re-route on leaving the route does not wait: fixes that come meanwhile are held and guide on
+// the new route, in order, once it is handed back.
 
 #include "keldamap/navigation/Guidance.h"
 #include "keldamap/navigation/GuidancePanel.h"
-#include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/ReroutePolicy.h"
 #include "keldamap/navigation/RoadBook.h"
 #include "keldamap/navigation/RoadNetwork.h"
@@ -40,6 +47,7 @@
 #include "keldamap/navigation/RouteCodec.h"
 #include "keldamap/navigation/RouteLine.h"
 #include "keldamap/navigation/RouteLineGuidance.h"
+#include "keldamap/navigation/RoutePlanner.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/Simulation.h"
 
@@ -73,7 +81,7 @@ public:
     // The overlays changed.
     using RepaintFunction = std::function<void()>;
 
-    // `map` must outlive the engine; its road graph is read again whenever it changes.
+    // `map` must outlive the engine; its road graph is built again whenever it changes.
     NavigationEngine(const MapData& map, SpeakFunction speak, VehicleFunction moveVehicle,
                      RepaintFunction repaint);
     ~NavigationEngine();
@@ -140,6 +148,8 @@ public:
     double GetSimulationSpeed() const { return simulation_.speedKmh(); }
 
     // --- What the control calls besides the operations
+    // The sheets were loaded or changed: starts building their road network.
+    void OnMapChanged();
     // Every fix the receiver gives (SetGpsFix); course in compass degrees, speed in km/h.
     // `elapsedS`, the time since the fix before, is measured when not given (tools replaying
     // fixes give it).
@@ -162,6 +172,11 @@ public:
     GeoBox routeLineBounds() const;
     // What the guidance panel shows at `now`; hidden while nothing is driven.
     GuidancePanel guidancePanel(const QDateTime& now) const;
+    // Waits for the planning under way and applies what it gives (tools replaying fixes call it
+    // after each fix so that re-routes land where they would on the road).
+    void FinishPlanning();
+    // A re-route is under way; fixes are held until it comes back.
+    bool Rerouting() const { return rerouting_; }
 
     // For tests and tools.
     const Route* plannedRoute() const { return planned_.get(); }
@@ -187,14 +202,17 @@ private:
         GeoPoint shown() const { return snapToRoad && road.valid() ? road.point : requested; }
     };
 
+    // Starts building the network when the map changed since the last build.
     void refreshNetwork();
+    // refreshNetwork() and waits for the build.
+    void awaitNetwork();
+    void adoptNetwork(std::shared_ptr<const PlanningNetwork> network);
+    RoadPosition snapToNetwork(GeoPoint p) const;
     std::optional<RoutePoint> makePoint(double lon, double lat, const QString& label, bool snap);
-    // A leg that leaves along `startCourse` (compass degrees, NaN for any way) if one exists.
-    bool routeLeg(const RoadPosition& from, const RoadPosition& to, RoutePreference preference,
-                  RouteLeg& leg, double startCourse);
-    // Plans through `stops` (their road positions set); speaks why when it cannot.
-    std::unique_ptr<Route> plan(const std::vector<PlannedStop>& stops, RoutePreference preference,
-                                double startCourse, bool announceFailure = true);
+    // Plans through `stops` on the worker and waits; speaks why when it cannot.
+    std::unique_ptr<Route> plan(std::vector<PlannedStop> stops, RoutePreference preference,
+                                double startCourse);
+    QString failureText(const PlanOutcome& outcome, const std::vector<PlannedStop>& stops) const;
     RoutePreference preferenceOf(int preference) const;
     // The vehicle's course when the last fix was taken near the point and moving, else NaN.
     double headingAt(double longitude, double latitude) const;
@@ -203,7 +221,12 @@ private:
     void setPosition(std::unique_ptr<Route> route);
     void navigate(Mode mode);
     void handle(const std::vector<GuidanceEvent>& events, bool simulated);
-    bool reroute(const GuidanceFix& fix);
+    void guide(const GuidanceFix& fix);
+    // Plans anew from the fix on the worker; `announce` speaks a failure too.
+    void startReroute(const GuidanceFix& fix, bool announce);
+    void rerouted(std::uint64_t ticket, const GuidanceFix& fix, PlanOutcome outcome, bool announce);
+    // Forgets a re-route under way and the fixes held for it.
+    void cancelReroute();
     // Re-routes when the vehicle is off its route and the policy lets it.
     void rerouteIfDue(const GuidanceFix& fix);
     // On the first fix along a new route: "请调头" instead of the prompts when it runs against
@@ -218,10 +241,8 @@ private:
     VehicleFunction moveVehicle_;
     RepaintFunction repaint_;
 
-    RoadNetwork network_;
-    Landmarks landmarks_;
-    std::uint64_t networkGeneration_ = ~0ull;
-    Router router_{network_, &landmarks_};
+    std::uint64_t networkGeneration_ = ~0ull; // of the map the last build was asked for
+    std::shared_ptr<const PlanningNetwork> network_ = std::make_shared<PlanningNetwork>();
 
     std::optional<RoutePoint> start_;
     std::vector<RoutePoint> vias_;
@@ -237,6 +258,9 @@ private:
     ReroutePolicy reroutePolicy_;
     bool headingCheckDue_ = false;
     bool offRouteUnannounced_ = false;
+    bool rerouting_ = false;
+    std::uint64_t rerouteTicket_ = 0; // tells a current re-route's result from a stale one
+    std::vector<GuidanceFix> heldFixes_;
     bool hasFix_ = false;
     GuidanceFix lastFix_;
     QElapsedTimer fixClock_; // time between the receiver's fixes
@@ -252,7 +276,10 @@ private:
     Simulation simulation_;
     Guidance simulationGuidance_;
     QElapsedTimer simulationClock_;
-    QTimer simulationTimer_; // last: stops before the rest goes
+    QTimer simulationTimer_;
+    // Last: its worker stops and its hand-offs are dropped before the rest goes.
+    RoutePlanner planner_{
+        [this](std::shared_ptr<const PlanningNetwork> n) { adoptNetwork(std::move(n)); }};
 };
 
 } // namespace kelda

@@ -5,6 +5,8 @@
 #include "keldamap/Mercator.h"
 #include "keldamap/Viewport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,12 @@ protected:
     void fix(const GuidanceFix& f)
     {
         engine->OnGpsFix(f.lon, f.lat, f.courseDeg, f.speedKmh, f.elapsedS);
+    }
+    // A fix, and any re-route it starts handed back before the next one, as on the road.
+    void settledFix(const GuidanceFix& f)
+    {
+        fix(f);
+        engine->FinishPlanning();
     }
     bool said(const char* text) const
     {
@@ -183,6 +191,7 @@ TEST_F(Engine, ReroutesFromWhereTheVehicleLeftTheRoute)
     // North up the cross street instead of on along 南街.
     for (double n : {50.0, 150.0, 200.0, 250.0})
         fix(FixAt(1000, n, 0, 40));
+    engine->FinishPlanning();
     EXPECT_TRUE(said("您已偏离路线，正在重新规划"));
     EXPECT_TRUE(said("已为您重新规划路线"));
     ASSERT_TRUE(engine->IsRouteNavigating());
@@ -207,12 +216,12 @@ TEST_F(Engine, DrivingAwayReroutesAlongTheHeadingWithoutAStorm)
     // from the destination.
     constexpr double kStep = 14;
     for (double e = 100; e < 1000; e += kStep)
-        fix(FixAt(e, 0, 90, 50));
+        settledFix(FixAt(e, 0, 90, 50));
     for (double n = kStep; n < 400; n += kStep)
-        fix(FixAt(1000, n, 0, 50));
+        settledFix(FixAt(1000, n, 0, 50));
     std::vector<GeoPoint> starts;
     for (double e = 1000 - kStep; e > 0; e -= kStep) {
-        fix(FixAt(e, 400, 270, 50));
+        settledFix(FixAt(e, 400, 270, 50));
         const Route& r = *engine->plannedRoute();
         if (starts.empty() || starts.back() != r.points.front())
             starts.push_back(r.points.front());
@@ -244,6 +253,79 @@ TEST_F(Engine, SaysTurnRoundOnceWhenTheRouteRunsAgainstTheHeading)
     EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
                             [](const auto& s) { return s.first == U("请调头"); }),
               1);
+}
+
+// The re-route is planned on the worker and handed back through the event loop; the fixes that
+// come meanwhile guide on the new route once it is there, in the order they came.
+TEST_F(Engine, FixesDuringARerouteGuideOnTheNewRoute)
+{
+    ASSERT_TRUE(planFrom(100, 0, 2900, 0));
+    engine->SetRouteNavigation(1);
+    for (const GuidanceFix& f : DriveAlong(*engine->plannedRoute(), 20, 40))
+        if (EastOf(GeoPointFromDegrees(f.lon, f.lat)) < 990)
+            fix(f);
+    GuidanceFix leftAt;
+    for (double n = 20; n <= 400 && !engine->Rerouting(); n += 20) {
+        leftAt = FixAt(1000, n, 0, 40);
+        fix(leftAt);
+    }
+    ASSERT_TRUE(engine->Rerouting());
+    EXPECT_EQ(spoken.back().first, U("您已偏离路线，正在重新规划"));
+
+    // The route it will get, planned alike from the same fix by a second engine.
+    NavigationEngine twin(map, [](const QString&, int) {}, {}, {});
+    twin.SetEndPoint(LonAt(2900), LatAt(0), 0, 1, U("终点"));
+    twin.OnGpsFix(leftAt.lon, leftAt.lat, leftAt.courseDeg, leftAt.speedKmh, 1);
+    ASSERT_TRUE(twin.NavigateFromPosition(leftAt.lon, leftAt.lat, 1));
+    const Route& expected = *twin.positionRoute();
+
+    const std::size_t before = spoken.size();
+    for (const GuidanceFix& f : DriveAlong(expected, 20, 40))
+        fix(f);
+    EXPECT_EQ(spoken.size(), before); // held, not guided on the old route
+    EXPECT_EQ(engine->plannedRoute()->points.front(), At(100, 0));
+
+    QDeadlineTimer deadline(20000);
+    while (engine->Rerouting() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(engine->Rerouting());
+    ASSERT_GT(spoken.size(), before + 1);
+    EXPECT_EQ(spoken[before].first, U("已为您重新规划路线"));
+    EXPECT_EQ(engine->plannedRoute()->points, expected.points);
+    // Every held fix was driven: the last one arrives.
+    EXPECT_EQ(spoken.back().first, U("已到达目的地，本次导航结束"));
+    EXPECT_FALSE(engine->IsRouteNavigating());
+    EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                            [](const auto& s) { return s.first.contains(U("偏离")); }),
+              1);
+}
+
+// Sheets loaded a moment before the first route point: the network is still being built on the
+// worker; planning waits for it, and a map change while a re-route runs frees nothing under it.
+TEST_F(Engine, PlansRightAfterTheSheetsLoad)
+{
+    MapData fresh;
+    NavigationEngine late(fresh, [](const QString&, int) {}, {}, {});
+    fresh.addSheet(LadderSheet(), "测试");
+    late.OnMapChanged();
+    ASSERT_TRUE(late.SetStartPoint(LonAt(100), LatAt(0), 0, 1, U("起点")));
+    ASSERT_TRUE(late.SetEndPoint(LonAt(2900), LatAt(0), 0, 1, U("终点")));
+    ASSERT_TRUE(late.PlanRoute());
+    EXPECT_NEAR(late.plannedRoute()->lengthM(), 2800, 5);
+
+    late.SetRouteNavigation(1);
+    late.OnGpsFix(LonAt(100), LatAt(0), 90, 40, 1);
+    for (double n : {100.0, 200.0, 300.0, 400.0})
+        late.OnGpsFix(LonAt(100), LatAt(n), 0, 40, 1);
+    ASSERT_TRUE(late.Rerouting());
+    fresh.clear();
+    late.OnMapChanged();
+    late.FinishPlanning();
+    EXPECT_FALSE(late.Rerouting());
+    EXPECT_NEAR(EastOf(late.plannedRoute()->points.back()), 2900, 5);
+    // Points set now find no road in the emptied map.
+    late.SetStartPoint(LonAt(100), LatAt(0), 0, 1, U("起点"));
+    EXPECT_FALSE(late.PlanRoute());
 }
 
 TEST_F(Engine, WithoutAutoRerouteOnlyWarns)

@@ -1,0 +1,124 @@
+#pragma once
+
+// Planning off the UI thread: one worker builds the road network of the loaded sheets and plans
+// routes over it, in the order the UI thread asks. The network a build makes is immutable and
+// shared (the worker plans on it while the UI thread snaps points onto it), so a map change
+// never frees it under a search. What a job finds is handed back to the UI thread: a queued
+// call runs its `done` there, or settle() runs it at once after waiting for the worker.
+
+#include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/RoadNetwork.h"
+#include "keldamap/navigation/Route.h"
+#include "keldamap/navigation/RouteAssembler.h"
+#include "keldamap/navigation/Router.h"
+
+#include <QObject>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelda {
+
+// A road network with its landmarks, built once and then only read.
+struct PlanningNetwork
+{
+    RoadNetwork network;
+    Landmarks landmarks;
+};
+
+// One sheet's roads and coverage, copied out of the map so the worker owns what it builds from.
+struct SheetRoads
+{
+    RoadGraphSheet roads;
+    SheetCoverage coverage;
+};
+
+// What planning through a list of stops came to.
+struct PlanOutcome
+{
+    enum Failure
+    {
+        None,
+        NoRoadNear,  // stops[stop] lies too far from any road
+        Unreachable, // no road leads to stops[stop]
+    };
+    std::unique_ptr<Route> route;
+    Failure failure = None;
+    std::size_t stop = 0;
+};
+
+// A leg that leaves along `startCourse` (compass degrees, NaN for any way) where the roads allow
+// it, turning round only when nothing else leads there.
+bool RouteLegAlong(Router& router, const RoadPosition& from, const RoadPosition& to,
+                   RoutePreference preference, RouteLeg& leg, double startCourse);
+
+// Snaps every stop within `snapMetres` and plans through them; `startCourse` (compass degrees,
+// NaN for none) is the heading the first leg leaves along where it can.
+PlanOutcome PlanStops(const RoadNetwork& network, Router& router, std::vector<PlannedStop> stops,
+                      RoutePreference preference, double startCourse, double snapMetres);
+
+class RoutePlanner
+{
+public:
+    // Runs on the worker with the network of the last build asked for before it.
+    using Work = std::function<void(const PlanningNetwork& network, Router& router)>;
+    // Runs on the UI thread.
+    using Done = std::function<void()>;
+    using NetworkReady = std::function<void(std::shared_ptr<const PlanningNetwork>)>;
+
+    // `ready` is called on the UI thread with each network built.
+    explicit RoutePlanner(NetworkReady ready);
+    // Waits for the job under way; jobs not yet started are dropped and nothing more is handed
+    // back.
+    ~RoutePlanner();
+    RoutePlanner(const RoutePlanner&) = delete;
+    RoutePlanner& operator=(const RoutePlanner&) = delete;
+
+    // Builds the network of these sheets; work posted afterwards plans on it.
+    void rebuild(std::vector<SheetRoads> sheets);
+    // Queues `work`, then `done` on the UI thread once it ran.
+    void post(Work work, Done done);
+    // Runs `work` on the worker and waits for it (settle() included).
+    void run(Work work);
+    // Waits until every job asked for has run and hands back their results now, in order. While
+    // a network is being built the wait shows a busy cursor.
+    void settle();
+    // Jobs asked for and not yet handed back.
+    bool busy() const { return outstanding_ > 0; }
+
+private:
+    struct Job
+    {
+        std::function<void()> run; // on the worker
+        Done done;                 // on the UI thread
+        bool build = false;
+    };
+    void loop();
+    void deliver();
+
+    NetworkReady ready_;
+    int outstanding_ = 0; // UI thread only
+    int buildsQueued_ = 0;
+
+    // Worker-only: the network jobs plan on and the router kept warm on it.
+    std::shared_ptr<const PlanningNetwork> current_;
+    std::unique_ptr<Router> router_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> queue_;
+    std::vector<Done> finished_;
+    bool running_ = false;
+    bool stopping_ = false;
+
+    QObject receiver_; // queued hand-offs arrive here, on the UI thread
+    std::thread worker_;
+};
+
+} // namespace kelda
