@@ -18,7 +18,6 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -62,14 +61,16 @@ public:
                 arc.head = e.to;
                 arc.leave = fromEnd;
                 arc.arrive = toEnd + 180;
-                out_[e.from].push_back(arc);
+                out_[e.from].push_back(static_cast<std::uint32_t>(arcs_.size()));
+                arcs_.push_back(arc);
             }
             if (!(e.flags & kOneWayForward)) {
                 arc.head = e.from;
                 arc.reversed = true;
                 arc.leave = toEnd;
                 arc.arrive = fromEnd + 180;
-                out_[e.to].push_back(arc);
+                out_[e.to].push_back(static_cast<std::uint32_t>(arcs_.size()));
+                arcs_.push_back(arc);
             }
             edgesAt_[e.from].push_back(i);
             if (e.to != e.from)
@@ -81,41 +82,32 @@ public:
     GeoPoint node(std::uint32_t n) const { return sheet_.nodes[n].position; }
 
     // Least cost from node `from` to node `to` of the sheet, kUnreachable when there is no way.
-    // States are (node, arc arrived by); the start has none and so pays no turn.
+    // A state is an arc arrived by; the start has a state of its own and pays no turn.
     std::uint64_t cost(std::uint32_t from, std::uint32_t to, RoutePreference preference) const
     {
         const bool byTime = preference == RoutePreference::Time;
-        using State = std::pair<std::uint32_t, const Arc*>;
-        auto before = [](const State& a, const State& b) {
-            return a.first != b.first ? a.first < b.first
-                                      : std::less<const Arc*>()(a.second, b.second);
-        };
-        std::map<State, std::uint64_t, decltype(before)> cost(before);
-        using Item = std::pair<std::uint64_t, State>;
-        auto later = [&](const Item& a, const Item& b) {
-            return a.first != b.first ? a.first > b.first : before(b.second, a.second);
-        };
-        std::priority_queue<Item, std::vector<Item>, decltype(later)> queue(later);
-        cost[{from, nullptr}] = 0;
-        queue.push({0, {from, nullptr}});
+        const auto start = static_cast<std::uint32_t>(arcs_.size());
+        std::vector<std::uint64_t> cost(arcs_.size() + 1, kUnreachable);
+        using Item = std::pair<std::uint64_t, std::uint32_t>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+        cost[start] = 0;
+        queue.push({0, start});
         while (!queue.empty()) {
             const auto [c, state] = queue.top();
             queue.pop();
             if (c != cost[state])
                 continue;
-            const auto [n, in] = state;
+            const std::uint32_t n = state == start ? from : arcs_[state].head;
             if (n == to)
                 return c;
-            for (const Arc& a : out_[n]) {
-                std::uint64_t next = c + (byTime ? a.milliseconds : a.centimetres);
-                if (byTime && in)
-                    next += turnPenalty(n, *in, a);
-                // Distance keeps one state per node: how a node was reached never matters.
-                const State key{a.head, byTime ? &a : nullptr};
-                const auto known = cost.find(key);
-                if (known == cost.end() || next < known->second) {
-                    cost[key] = next;
-                    queue.push({next, key});
+            for (std::uint32_t next : out_[n]) {
+                const Arc& a = arcs_[next];
+                std::uint64_t total = c + (byTime ? a.milliseconds : a.centimetres);
+                if (byTime && state != start)
+                    total += turnPenalty(n, arcs_[state], a);
+                if (total < cost[next]) {
+                    cost[next] = total;
+                    queue.push({total, next});
                 }
             }
         }
@@ -165,7 +157,8 @@ private:
     }
 
     const RoadGraphSheet& sheet_;
-    std::vector<std::vector<Arc>> out_;
+    std::vector<Arc> arcs_;
+    std::vector<std::vector<std::uint32_t>> out_;     // the arcs leaving each node
     std::vector<std::vector<std::uint32_t>> edgesAt_; // the road edges meeting at each node
 };
 
