@@ -1,5 +1,7 @@
 #include "keldamap/navigation/RoadNetwork.h"
 
+#include "keldamap/navigation/TurnClassifier.h"
+#include "keldamap/navigation/TurnCost.h"
 #include "keldamap/sheet/GeoMath.h"
 #include "keldamap/sheet/SheetBuilder.h"
 
@@ -170,6 +172,7 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
     for (std::size_t i = 0; i < nodes_.size(); ++i)
         unit_[i] = UnitVector(nodes_[i]);
     buildArcs();
+    buildJunctions();
     buildComponents();
     buildGrid();
 }
@@ -379,6 +382,59 @@ void RoadNetwork::buildArcs()
             const NetworkArc& a = arcs_[i];
             incoming_[fill[a.head]++] = {tail, i, a.distanceCost, a.timeCost};
         }
+}
+
+void RoadNetwork::buildJunctions()
+{
+    leaveBearing_.resize(arcs_.size());
+    arriveBearing_.resize(arcs_.size());
+    for (std::size_t i = 0; i < arcs_.size(); ++i) {
+        const NetworkArc& a = arcs_[i];
+        leaveBearing_[i] = exitBearing(a.edge, a.reversed, kJunctionArmMetres);
+        arriveBearing_[i] = exitBearing(a.edge, !a.reversed, kJunctionArmMetres) + 180;
+    }
+    firstNodeEdge_.assign(nodes_.size() + 1, 0);
+    for (const NetworkEdge& e : edges_) {
+        ++firstNodeEdge_[e.from + 1];
+        if (e.to != e.from)
+            ++firstNodeEdge_[e.to + 1];
+    }
+    for (std::size_t i = 1; i < firstNodeEdge_.size(); ++i)
+        firstNodeEdge_[i] += firstNodeEdge_[i - 1];
+    nodeEdges_.resize(firstNodeEdge_.back());
+    std::vector<std::uint32_t> fill(firstNodeEdge_.begin(), firstNodeEdge_.end() - 1);
+    for (std::uint32_t i = 0; i < edges_.size(); ++i) {
+        nodeEdges_[fill[edges_[i].from]++] = i;
+        if (edges_[i].to != edges_[i].from)
+            nodeEdges_[fill[edges_[i].to]++] = i;
+    }
+}
+
+std::uint32_t RoadNetwork::arcAlong(std::uint32_t e, bool reversed) const
+{
+    const NetworkEdge& edge = edges_[e];
+    const std::uint32_t tail = reversed ? edge.to : edge.from;
+    for (const NetworkArc* a = arcsBegin(tail); a != arcsEnd(tail); ++a)
+        if (a->edge == e && a->reversed == reversed)
+            return arcIndex(*a);
+    return kNoArc;
+}
+
+std::uint32_t RoadNetwork::turnCost(const NetworkArc& in, const NetworkArc& out) const
+{
+    const std::uint32_t node = in.head;
+    TurnSituation t;
+    t.turn = TurnDegrees(arriveBearing_[arcIndex(in)], leaveBearing_[arcIndex(out)]);
+    t.turnsBack = in.edge == out.edge && in.reversed != out.reversed;
+    t.junction = firstNodeEdge_[node + 1] - firstNodeEdge_[node] >= 3;
+    t.in = edges_[in.edge].roadClass;
+    t.out = edges_[out.edge].roadClass;
+    for (std::uint32_t i = firstNodeEdge_[node]; i < firstNodeEdge_[node + 1]; ++i) {
+        const std::uint32_t e = nodeEdges_[i];
+        if (e != in.edge && e != out.edge && BiggerRoad(edges_[e].roadClass, t.biggestOther))
+            t.biggestOther = edges_[e].roadClass;
+    }
+    return TurnPenaltyMs(t);
 }
 
 void RoadNetwork::buildComponents()

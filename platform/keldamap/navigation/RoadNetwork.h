@@ -27,6 +27,7 @@ namespace kelda {
 
 constexpr std::uint32_t kNoEdge = 0xFFFFFFFFu;
 constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoArc = 0xFFFFFFFFu;
 
 // What a route minimises.
 enum class RoutePreference : std::uint8_t
@@ -122,6 +123,16 @@ public:
         return incoming_.data() + firstIncoming_[n + 1];
     }
     const NetworkArc& arc(std::uint32_t index) const { return arcs_[index]; }
+    std::size_t arcCount() const { return arcs_.size(); }
+    std::uint32_t arcIndex(const NetworkArc& a) const
+    {
+        return static_cast<std::uint32_t>(&a - arcs_.data());
+    }
+    // The arc that travels edge `e` the given way, kNoArc where its one-way rule forbids it.
+    std::uint32_t arcAlong(std::uint32_t e, bool reversed) const;
+    // The time penalty of arriving at a node by arc `in` and leaving it by arc `out`, in
+    // milliseconds (see TurnCost.h).
+    std::uint32_t turnCost(const NetworkArc& in, const NetworkArc& out) const;
     // Fastest speed of any edge, for the time heuristic.
     double maxSpeedKmh() const { return maxSpeedKmh_; }
     // Point of the node on the unit sphere, for straight-line lower bounds.
@@ -161,6 +172,7 @@ private:
     void addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::uint32_t from,
                  std::uint32_t to, const std::vector<GeoPoint>& shape, double lengthM);
     void buildArcs();
+    void buildJunctions();
     void buildComponents();
     void buildGrid();
     GeoPoint geometryPoint(const NetworkEdge& e, std::uint32_t i) const;
@@ -176,6 +188,12 @@ private:
     std::vector<std::uint32_t> firstIncoming_;
     std::vector<IncomingArc> incoming_;
     std::vector<std::uint32_t> componentEdges_;
+    // Per arc, the compass bearing leaving its tail and that of arriving at its head.
+    std::vector<double> leaveBearing_;
+    std::vector<double> arriveBearing_;
+    // Per node, the distinct edges that meet there (compressed rows).
+    std::vector<std::uint32_t> firstNodeEdge_;
+    std::vector<std::uint32_t> nodeEdges_;
     double maxSpeedKmh_ = 1;
 
     // Snapping grid over every road segment.

@@ -17,7 +17,6 @@ constexpr std::uint64_t kTurnRoundCentimetres = 50000;
 constexpr std::uint64_t kTurnRoundMilliseconds = 60000;
 // The searches stop a hair late rather than early where keys meet in floating point.
 constexpr double kKeySlack = 1e-3;
-constexpr std::uint32_t kNoArc = 0xFFFFFFFFu;
 
 std::array<double, 3> UnitOf(GeoPoint p)
 {
@@ -69,12 +68,30 @@ Router::NodeState& Router::touch(std::uint32_t node)
         }
         s = {{kUnreached, kUnreached},
              0.5 * (toTargets - fromSources),
+             toTargets,
              nullptr,
              kNoNode,
              kNoArc,
              query_};
     }
     return s;
+}
+
+void Router::startQuery(std::size_t nodes, std::size_t arcStates)
+{
+    if (state_.size() != nodes) {
+        state_.assign(nodes, NodeState{});
+        query_ = 0;
+    }
+    if (arcState_.size() < arcStates)
+        arcState_.resize(arcStates, ArcState{kUnreached, kNoArc, query_});
+    if (++query_ == 0) {
+        for (NodeState& s : state_)
+            s.stamp = 0;
+        for (ArcState& s : arcState_)
+            s.stamp = 0;
+        query_ = 1;
+    }
 }
 
 bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endpoint>& targets,
@@ -84,15 +101,8 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
     const std::size_t n = network_.nodeCount();
     if (n == 0 || sources.empty() || targets.empty())
         return false;
-    if (state_.size() != n) {
-        state_.assign(n, NodeState{});
-        query_ = 0;
-    }
-    if (++query_ == 0) {
-        for (NodeState& s : state_)
-            s.stamp = 0;
-        query_ = 1;
-    }
+    const bool byDistance = preference == RoutePreference::Distance;
+    startQuery(n, byDistance ? 0 : network_.arcCount() + sources.size());
     origin_ = UnitOf(origin);
     goal_ = UnitOf(goal);
     preference_ = preference;
@@ -106,11 +116,106 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
             if (e.node < n)
                 targetAnchors_.push_back({landmarks_->costs(preference, e.node), double(e.cost)});
     }
-    boundPerChord_ =
-        kEarthMeanRadiusMetres * kBoundSlack *
-        (preference == RoutePreference::Distance ? 100.0 : 3600.0 / network_.maxSpeedKmh());
-    const bool byDistance = preference == RoutePreference::Distance;
+    boundPerChord_ = kEarthMeanRadiusMetres * kBoundSlack *
+                     (byDistance ? 100.0 : 3600.0 / network_.maxSpeedKmh());
+    return byDistance ? searchNodes(sources, targets, out) : searchArcs(sources, targets, out);
+}
 
+bool Router::searchArcs(const std::vector<Endpoint>& sources, const std::vector<Endpoint>& targets,
+                        Path& out)
+{
+    const std::size_t n = network_.nodeCount();
+    const auto sourceState = static_cast<std::uint32_t>(network_.arcCount());
+    // Where a state stands and the arc it arrived by (kNoArc at a source without one).
+    auto headOf = [&](std::uint32_t state) {
+        return state < sourceState ? network_.arc(state).head : sources[state - sourceState].node;
+    };
+    auto arcOf = [&](std::uint32_t state) {
+        return state < sourceState ? state : sources[state - sourceState].arc;
+    };
+    auto touchArc = [&](std::uint32_t state) -> ArcState& {
+        ArcState& s = arcState_[state];
+        if (s.stamp != query_)
+            s = {kUnreached, kNoArc, query_};
+        return s;
+    };
+    arcHeap_.clear();
+    auto push = [&](std::uint32_t state, std::uint64_t cost) {
+        arcHeap_.push_back({double(cost) + touch(headOf(state)).toTargets, state});
+        std::push_heap(arcHeap_.begin(), arcHeap_.end(), std::greater<ArcEntry>());
+    };
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Endpoint& e = sources[i];
+        if (e.node >= n || (e.arc != kNoArc && e.arc >= sourceState))
+            continue;
+        const auto state = static_cast<std::uint32_t>(sourceState + i);
+        touchArc(state).cost = e.cost;
+        push(state, e.cost);
+    }
+
+    std::uint64_t best = kUnreached;
+    std::uint32_t bestState = kNoArc;
+    std::size_t bestTarget = 0;
+    while (!arcHeap_.empty()) {
+        std::pop_heap(arcHeap_.begin(), arcHeap_.end(), std::greater<ArcEntry>());
+        const ArcEntry top = arcHeap_.back();
+        arcHeap_.pop_back();
+        if (best != kUnreached && top.key >= double(best) + kKeySlack)
+            break;
+        const ArcState& s = arcState_[top.state];
+        const std::uint32_t node = headOf(top.state);
+        if (top.key != double(s.cost) + state_[node].toTargets)
+            continue; // superseded by a cheaper way to the state
+        ++settled_;
+        const std::uint64_t here = s.cost;
+        const std::uint32_t inArc = arcOf(top.state);
+        const NetworkArc* in = inArc == kNoArc ? nullptr : &network_.arc(inArc);
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            const Endpoint& t = targets[i];
+            if (t.node != node)
+                continue;
+            const std::uint64_t turn =
+                in && t.arc < sourceState ? network_.turnCost(*in, network_.arc(t.arc)) : 0;
+            if (here + turn + t.cost < best) {
+                best = here + turn + t.cost;
+                bestState = top.state;
+                bestTarget = i;
+            }
+        }
+        for (const NetworkArc* arc = network_.arcsBegin(node); arc != network_.arcsEnd(node);
+             ++arc) {
+            const std::uint64_t next =
+                here + arc->timeCost + (in ? network_.turnCost(*in, *arc) : 0);
+            const std::uint32_t state = network_.arcIndex(*arc);
+            ArcState& h = touchArc(state);
+            if (next < h.cost) {
+                h.cost = next;
+                h.parent = top.state;
+                push(state, next);
+            }
+        }
+    }
+    if (bestState == kNoArc)
+        return false;
+
+    out.arcs.clear();
+    std::uint32_t state = bestState;
+    while (state < sourceState) {
+        out.arcs.push_back(&network_.arc(state));
+        state = arcState_[state].parent;
+    }
+    std::reverse(out.arcs.begin(), out.arcs.end());
+    out.source = state - sourceState;
+    out.firstNode = sources[out.source].node;
+    out.target = bestTarget;
+    out.cost = best;
+    return true;
+}
+
+bool Router::searchNodes(const std::vector<Endpoint>& sources, const std::vector<Endpoint>& targets,
+                         Path& out)
+{
+    const std::size_t n = network_.nodeCount();
     // Forward keys add the potential, backward keys take it away: with one potential both
     // searches see the same non-negative reduced costs.
     auto keyOf = [&](int side, const NodeState& s) {
@@ -168,7 +273,7 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
         if (side == 0) {
             for (const NetworkArc* arc = network_.arcsBegin(node); arc != network_.arcsEnd(node);
                  ++arc) {
-                const std::uint64_t next = here + (byDistance ? arc->distanceCost : arc->timeCost);
+                const std::uint64_t next = here + arc->distanceCost;
                 NodeState& h = touch(arc->head);
                 if (next < h.cost[0]) {
                     h.cost[0] = next;
@@ -181,7 +286,7 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
         } else {
             for (const IncomingArc* in = network_.incomingBegin(node);
                  in != network_.incomingEnd(node); ++in) {
-                const std::uint64_t next = here + (byDistance ? in->distanceCost : in->timeCost);
+                const std::uint64_t next = here + in->distanceCost;
                 NodeState& t = touch(in->tail);
                 if (next < t.cost[1]) {
                     t.cost[1] = next;
@@ -259,23 +364,26 @@ bool Router::route(const RoadPosition& from, const RoadPosition& to, RoutePrefer
     std::vector<Start> starts;
     if (forwardOpen) {
         sources.push_back(
-            {fe.to, network_.partCost(from.edge, fe.geometryM - from.offsetM, preference) +
-                        forwardPenalty});
+            {fe.to,
+             network_.partCost(from.edge, fe.geometryM - from.offsetM, preference) + forwardPenalty,
+             network_.arcAlong(from.edge, false)});
         starts.push_back({fe.geometryM, fe.to});
     }
     if (backwardOpen) {
-        sources.push_back(
-            {fe.from, network_.partCost(from.edge, from.offsetM, preference) + backwardPenalty});
+        sources.push_back({fe.from,
+                           network_.partCost(from.edge, from.offsetM, preference) + backwardPenalty,
+                           network_.arcAlong(from.edge, true)});
         starts.push_back({0, fe.from});
     }
     std::vector<double> ends;
     if (te.forwardOpen()) {
-        targets.push_back({te.from, network_.partCost(to.edge, to.offsetM, preference)});
+        targets.push_back({te.from, network_.partCost(to.edge, to.offsetM, preference),
+                           network_.arcAlong(to.edge, false)});
         ends.push_back(0);
     }
     if (te.backwardOpen()) {
-        targets.push_back(
-            {te.to, network_.partCost(to.edge, te.geometryM - to.offsetM, preference)});
+        targets.push_back({te.to, network_.partCost(to.edge, te.geometryM - to.offsetM, preference),
+                           network_.arcAlong(to.edge, true)});
         ends.push_back(te.geometryM);
     }
 

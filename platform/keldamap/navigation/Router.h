@@ -4,7 +4,9 @@
 // from the end share one potential, half the difference of the lower bounds to the end and from
 // the start. The bounds are the straight line (a chord of the sphere, never longer than any
 // road, divided by the network's top speed when time is minimised) and, where given, the
-// landmark bounds. Start and end may lie inside edges; one-way rules hold throughout. The
+// landmark bounds. When time is minimised the junctions cost too (TurnCost.h), so that search
+// runs forwards only, over arcs rather than nodes: what a node costs to pass depends on the arc
+// it is entered by. Start and end may lie inside edges; one-way rules hold throughout. The
 // working arrays are kept between queries, so a router serves one thread.
 
 #include "keldamap/navigation/Landmarks.h"
@@ -42,6 +44,9 @@ public:
     {
         std::uint32_t node = kNoNode;
         std::uint64_t cost = 0; // to reach the node from the start, or the end from the node
+        // The arc a source is reached by, or a target left by, for the turn there; kNoArc for
+        // none (no turn is priced).
+        std::uint32_t arc = kNoArc;
     };
     struct Path
     {
@@ -78,6 +83,7 @@ private:
     {
         std::uint64_t cost[2]; // from the sources (0) and to the targets (1)
         double potential;      // added to forward keys, taken from backward ones
+        double toTargets;      // lower bound on the cost onwards to a target
         const NetworkArc* via; // the arc the forward search came by
         std::uint32_t parent;  // and the node it came from
         std::uint32_t next;    // the backward search's arc onwards (an arc index)
@@ -90,7 +96,27 @@ private:
         bool operator>(const Entry& o) const { return key > o.key; }
     };
 
+    // The search state of arriving at an arc's head by that arc; sources have states of their
+    // own after the arcs'.
+    struct ArcState
+    {
+        std::uint64_t cost;
+        std::uint32_t parent; // the state it was reached from, kNoArc at a source
+        std::uint32_t stamp;
+    };
+    struct ArcEntry
+    {
+        double key;
+        std::uint32_t state;
+        bool operator>(const ArcEntry& o) const { return key > o.key; }
+    };
+
     NodeState& touch(std::uint32_t node);
+    void startQuery(std::size_t nodes, std::size_t arcStates);
+    bool searchNodes(const std::vector<Endpoint>& sources, const std::vector<Endpoint>& targets,
+                     Path& out);
+    bool searchArcs(const std::vector<Endpoint>& sources, const std::vector<Endpoint>& targets,
+                    Path& out);
     // Lower bound on the cost from the node of landmark costs `a` to that of `b`.
     double landmarkBound(const std::uint32_t* a, const std::uint32_t* b) const;
 
@@ -111,6 +137,8 @@ private:
     std::vector<NodeState> state_; // valid where the stamp is the query's
     std::uint32_t query_ = 0;
     std::vector<Entry> heap_[2];
+    std::vector<ArcState> arcState_;
+    std::vector<ArcEntry> arcHeap_;
     std::size_t settled_ = 0;
 };
 

@@ -45,10 +45,15 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
                 std::uint64_t sum = 0;
                 std::uint32_t at = from->second;
                 bool chained = true;
+                const NetworkArc* last = nullptr;
                 for (const NetworkArc* arc : path.arcs) {
                     chained = chained && arc >= net.arcsBegin(at) && arc < net.arcsEnd(at);
-                    sum += p == RoutePreference::Distance ? arc->distanceCost : arc->timeCost;
+                    if (p == RoutePreference::Distance)
+                        sum += arc->distanceCost;
+                    else
+                        sum += arc->timeCost + (last ? net.turnCost(*last, *arc) : 0);
                     at = arc->head;
+                    last = arc;
                 }
                 const bool agrees =
                     found ? expected == path.cost && chained && at == to->second && sum == path.cost

@@ -79,6 +79,36 @@ TEST(Router, DistanceAndTimePreferencesChooseDifferentRoads)
     EXPECT_LT(fastest.timeS(), shortest.timeS());
 }
 
+int Turns(const Route& r)
+{
+    int turns = 0;
+    for (const Maneuver& m : r.maneuvers)
+        turns += m.turnCode != kTurnDestination && m.turnCode != kTurnViaPoint;
+    return turns;
+}
+
+TEST(Router, FastestRoutesKeepToTheMainRoadRatherThanZigZag)
+{
+    // A slow shopping street straight across, and a loop through faster side streets that
+    // leaves it with a left turn, bends along it and comes back with another.
+    SheetBuilder b = Sheet();
+    b.addRoad(FeatureClass::Secondary, {At(0, 0), At(200, 0), At(1000, 0), At(1200, 0)}, "商业街",
+              0, 30);
+    b.addRoad(FeatureClass::Residential, {At(200, 0), At(200, 100), At(1000, 100), At(1000, 0)},
+              "后街", 0, 40);
+    const RoadNetwork net = NetworkOf(b);
+
+    Route fastest, loop;
+    ASSERT_TRUE(Plan(net, {At(0, 0), At(1200, 0)}, RoutePreference::Time, fastest));
+    ASSERT_TRUE(Plan(net, {At(0, 0), At(600, 100), At(1200, 0)}, RoutePreference::Time, loop));
+    // On the roads alone the loop is six seconds quicker; its two left turns cost more.
+    EXPECT_NEAR(loop.timeS(), 138, 1);
+    EXPECT_NEAR(fastest.timeS(), 144, 1);
+    EXPECT_NEAR(fastest.lengthM(), 1200, 2);
+    EXPECT_EQ(Turns(fastest), 0);
+    EXPECT_EQ(Turns(loop), 2);
+}
+
 TEST(Router, RefusesUnreachableDestinations)
 {
     SheetBuilder b = Sheet();
