@@ -3,8 +3,6 @@
 #include <QString>
 #include <vector>
 
-namespace kelda {
-
 // A free name beside `path` for a damaged file that is kept for the user:
 // "<path>.damaged", then ".damaged-2" and on, so an earlier copy is never replaced.
 QString AsideName(const QString& path);
@@ -23,5 +21,3 @@ QString SetAside(const QString& path);
 std::vector<SetAsideFile> TakeSetAsideFiles();
 // The one notice about them: "文件已损坏，已移至: <new path>; <new path> …".
 QString SetAsideNotice(const std::vector<SetAsideFile>& files);
-
-} // namespace kelda

@@ -1,4 +1,4 @@
-#include "keldamap/places/SetAside.h"
+#include "common/SetAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <mutex>
 #include <utility>
-
-namespace kelda {
 
 namespace {
 
@@ -56,5 +54,3 @@ QString SetAsideNotice(const std::vector<SetAsideFile>& files)
         kept << QDir::toNativeSeparators(file.keptAs);
     return QStringLiteral("文件已损坏，已移至: ") + kept.join(QStringLiteral("; "));
 }
-
-} // namespace kelda
