@@ -41,6 +41,23 @@ QString SetAside(const QString& path)
     return aside;
 }
 
+bool SetAsideDamagedConf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 64 * 1024;
+    bool damaged = false;
+    while (!damaged && !file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        damaged = chunk.contains('\0');
+    }
+    file.close();
+    return damaged && !SetAside(path).isEmpty();
+}
+
 std::vector<SetAsideFile> TakeSetAsideFiles()
 {
     std::lock_guard<std::mutex> lock(SetAsideMutex());

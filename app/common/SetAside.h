@@ -17,6 +17,10 @@ struct SetAsideFile
 // Moves the damaged file at `path` to AsideName(path) and remembers it for the
 // program's notice; the new path, or empty when the file could not be moved.
 QString SetAside(const QString& path);
+// Sets aside the settings file ("key=value" lines) at `path` when it holds a zero
+// byte: no settings file does, but one zero-filled by a power cut does. True
+// when it was set aside; the caller then reads it as missing.
+bool SetAsideDamagedConf(const QString& path);
 // What was set aside since the last call, oldest first. Any thread.
 std::vector<SetAsideFile> TakeSetAsideFiles();
 // The one notice about them: "文件已损坏，已移至: <new path>; <new path> …".

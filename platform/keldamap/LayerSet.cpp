@@ -1,5 +1,7 @@
 #include "keldamap/LayerSet.h"
 
+#include "common/SetAside.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +104,9 @@ void LayerSet::load(const QString& path)
 {
     committed_.clear();
     QFile file(path);
-    if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A damaged file is kept aside before the next commit rewrites it.
+    if (SetAsideDamagedConf(path) || file.size() > 64 * 1024 ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream in(&file);
     while (!in.atEnd()) {
