@@ -1,3 +1,4 @@
+#include "common/AtomicFile.h"
 #include "common/SetAside.h"
 #include "engine/EngineHandle.h"
 #include "engine/testing/RecordingKeldaMap.h"
@@ -8,9 +9,7 @@
 #include "widgets/testing/ScriptedPrompts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,20 +21,6 @@ struct DamagedFile
     const char* path;
     QByteArray bytes;
 };
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::vector<Notifier*> ShownNotices()
 {
@@ -66,9 +51,9 @@ TEST(DamagedFilesAtStartTest, EveryDamagedFileIsKeptAsideAndNamedInOneNotice)
         {"tracks/tracks.json", "{\"tracks\": ["},
     };
     for (const DamagedFile& file : damaged)
-        WriteBytes(folder + file.path, file.bytes);
+        ASSERT_TRUE(WriteFileAtomically(folder + file.path, file.bytes));
     // An earlier damaged copy is never replaced.
-    WriteBytes(folder + "Center/gps.dvc.damaged", "an earlier copy");
+    ASSERT_TRUE(WriteFileAtomically(folder + "Center/gps.dvc.damaged", "an earlier copy"));
 
     // What the engine and the receiver read as the program starts.
     EXPECT_EQ(kelda::TrackStore(folder + "tracks").count(), 0);
@@ -91,8 +76,8 @@ TEST(DamagedFilesAtStartTest, EveryDamagedFileIsKeptAsideAndNamedInOneNotice)
         const QString keptAs =
             original + (QString(file.path) == "Center/gps.dvc" ? ".damaged-2" : ".damaged");
         // Gone, or rebuilt from what was intact (the track index lists the track files).
-        EXPECT_NE(ReadBytes(original), file.bytes) << file.path;
-        EXPECT_EQ(ReadBytes(keptAs), file.bytes) << file.path;
+        EXPECT_NE(ReadWholeFile(original), file.bytes) << file.path;
+        EXPECT_EQ(ReadWholeFile(keptAs), file.bytes) << file.path;
     }
-    EXPECT_EQ(ReadBytes(folder + "Center/gps.dvc.damaged"), "an earlier copy");
+    EXPECT_EQ(ReadWholeFile(folder + "Center/gps.dvc.damaged"), "an earlier copy");
 }
