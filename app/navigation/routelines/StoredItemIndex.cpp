@@ -112,8 +112,10 @@ StoredItemIndex::LoadResult StoredItemIndex::Load()
         break;
     }
     if (IsDamagedIndex(file)) {
-        SetAsideItems();
-        return LoadResult::Missing;
+        if (SetAsideItems())
+            return LoadResult::Missing;
+        readable_ = false;
+        return LoadResult::Unreadable;
     }
     entries_ = DecodeIndex(file);
     return LoadResult::Loaded;
@@ -133,18 +135,19 @@ QString StoredItemIndex::DataPath(int number) const
     return folder_ + QString::number(number) + dataSuffix_;
 }
 
-void StoredItemIndex::SetAsideItems() const
+bool StoredItemIndex::SetAsideItems() const
 {
     // The data files go too: a new list would number its first item 1 and
     // write over the old "1" + suffix.
     const QRegularExpression dataName(QStringLiteral("^[0-9]+") +
                                       QRegularExpression::escape(dataSuffix_) + QLatin1Char('$'));
     QDir folder(folder_);
+    bool moved = true;
     for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
         if (dataName.match(name).hasMatch())
-            SetAside(folder.filePath(name));
+            moved = !SetAside(folder.filePath(name)).isEmpty() && moved;
     }
-    SetAside(indexPath_);
+    return !SetAside(indexPath_).isEmpty() && moved;
 }
 
 bool StoredItemIndex::WriteIndex(const std::vector<IndexEntry>& entries) const

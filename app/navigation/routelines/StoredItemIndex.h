@@ -32,7 +32,8 @@ public:
 
     // Finishes a removal a crash cut short and clears leftovers of killed
     // writes, then reads the index. A damaged index (see IsDamagedIndex) is
-    // set aside with every data file and loads as Missing.
+    // set aside with every data file and loads as Missing, or as Unreadable
+    // when they could not all be moved.
     LoadResult Load();
 
     const std::vector<IndexEntry>& Entries() const { return entries_; }
@@ -61,7 +62,8 @@ public:
 private:
     static bool Undo(const std::vector<Move>& moves);
 
-    void SetAsideItems() const;
+    // False when a file could not be moved; the index then stays Unreadable.
+    bool SetAsideItems() const;
     QString RemovalPath() const;
     QString AsidePath(int number) const;
     bool ApplyRemoval(const Removal& removal, std::vector<Move>& done) const;
