@@ -70,6 +70,8 @@ TEST(DamagedFilesAtStartTest, EveryDamagedFileIsKeptAsideAndNamedInOneNotice)
     const std::vector<Notifier*> notices = ShownNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0]->Text().startsWith(QStringLiteral("文件已损坏，已移至: ")));
+    // A notice deletes itself only after it has slid away.
+    delete notices[0];
 
     for (const DamagedFile& file : damaged) {
         const QString original = folder + file.path;
