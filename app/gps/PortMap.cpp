@@ -1,5 +1,7 @@
 #include "gps/PortMap.h"
 
+#include "common/SetAside.h"
+
 #include <QFile>
 #include <charconv>
 
@@ -28,7 +30,7 @@ bool StartsWithCom(std::string_view name)
 PortMap PortMap::Load(const QString& programFolder)
 {
     QFile file(programFolder + QLatin1String(kFileName));
-    if (!file.open(QIODevice::ReadOnly))
+    if (SetAsideDamagedConf(file.fileName()) || !file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray text = file.read(kMaxFileSize);
     return Parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));

@@ -14,9 +14,13 @@
 #include "shell/PrivateMessage.h"
 
 #include <QIcon>
+#include <QMetaObject>
 #include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -34,7 +38,7 @@ CMapSelectDlg::CMapSelectDlg(const QString& programFolder, QWidget* parent)
     : QWidget(parent), m_programFolder(programFolder.toStdString()), m_tree(new QTreeWidget(this)),
       m_sheetSyncFactory(&MakeSheetSync),
       m_downloadOpener([this](const MapSheetEntry& entry) { OpenDownloadDialog(entry); }),
-      m_versionCheck(m_programFolder)
+      m_catalogueReload(m_programFolder), m_versionCheck(m_programFolder)
 {
     setObjectName(QStringLiteral("CMapSelectDlg"));
     m_tree->setObjectName(QStringLiteral("tree%1").arg(kTreeId));
@@ -67,7 +71,6 @@ bool CMapSelectDlg::event(QEvent* event)
         switch (message->Message()) {
         case WM_SHEETS_RELOAD:
             ReloadCatalogue(true);
-            RebuildTree();
             return true;
         case WM_SHEETS_CHECK:
             StartVersionCheck();
@@ -81,9 +84,34 @@ bool CMapSelectDlg::event(QEvent* event)
 
 void CMapSelectDlg::ReloadCatalogue(bool announcePending)
 {
-    const std::unique_ptr<SheetSyncOperations> sheetSync = m_sheetSyncFactory();
-    if (!sheetSync || !m_catalogue.Reload(m_programFolder, *sheetSync))
+    std::unique_ptr<SheetSyncOperations> sheetSync = m_sheetSyncFactory();
+    if (!sheetSync) {
+        RebuildTree();
         return;
+    }
+    ++m_reloadsPending;
+    m_catalogueReload.Start(std::move(sheetSync), [this, announcePending](
+                                                      std::optional<MapSheetCatalogue> catalogue) {
+        auto finished = std::make_shared<std::optional<MapSheetCatalogue>>(std::move(catalogue));
+        // Queued to this page: a page already gone drops the call with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, announcePending, finished] {
+                ApplyCatalogue(std::move(*finished), announcePending);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMapSelectDlg::ApplyCatalogue(std::optional<MapSheetCatalogue> catalogue, bool announcePending)
+{
+    --m_reloadsPending;
+    if (!catalogue) {
+        RebuildTree();
+        return;
+    }
+    m_catalogue = std::move(*catalogue);
+    RebuildTree();
     FrameServices* frame = Frame();
     if (frame == nullptr || !announcePending)
         return;
@@ -166,10 +194,9 @@ void CMapSelectDlg::OnTreeDoubleClick()
     // A copy: a reload while the dialog runs rebuilds the catalogue.
     const MapSheetEntry chosen = *entry;
     m_downloadOpener(chosen);
-    // The tree shows what the download changed at once; the sheets still to
-    // download were announced already.
+    // The tree shows what the download changed; the sheets still to download
+    // were announced already.
     ReloadCatalogue(false);
-    RebuildTree();
 }
 
 void CMapSelectDlg::ShowSheet(int sheet)

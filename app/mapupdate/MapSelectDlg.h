@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapupdate/CatalogueReload.h"
 #include "mapupdate/MapSheetCatalogue.h"
 #include "mapupdate/SheetSyncOperations.h"
 #include "mapupdate/VersionCheck.h"
@@ -38,14 +39,18 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     const MapSheetCatalogue& Catalogue() const { return m_catalogue; }
     bool IsVersionCheckRunning() const { return m_versionCheck.IsRunning(); }
+    // Whether a catalogue reload has yet to reach the tree.
+    bool IsCatalogueReloading() const { return m_reloadsPending > 0; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    // Reads the catalogue again; announcePending raises the notice of sheets
-    // to download.
+    // Reads the catalogue again on the reload's thread, then applies it here;
+    // announcePending raises the notice of sheets to download.
     void ReloadCatalogue(bool announcePending);
+    // Takes a finished reload (none when it failed) and rebuilds the tree.
+    void ApplyCatalogue(std::optional<MapSheetCatalogue> catalogue, bool announcePending);
     void RebuildTree();
     void StartVersionCheck();
     void OnTreeDoubleClick();
@@ -57,6 +62,8 @@ private:
     MapSheetCatalogue m_catalogue;
     SheetSyncFactory m_sheetSyncFactory;
     DownloadOpener m_downloadOpener;
+    int m_reloadsPending = 0;
+    CatalogueReload m_catalogueReload;
     // Last member: its thread is stopped before anything else goes.
     VersionCheck m_versionCheck;
 };

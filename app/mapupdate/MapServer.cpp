@@ -1,5 +1,8 @@
 #include "mapupdate/MapServer.h"
 
+#include "common/SetAside.h"
+
+#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -38,7 +41,10 @@ std::filesystem::path MapServerSettingPath(const std::filesystem::path& programF
 MapServer ReadMapServerSetting(const std::filesystem::path& programFolder)
 {
     MapServer server;
-    std::ifstream in(MapServerSettingPath(programFolder));
+    const std::filesystem::path path = MapServerSettingPath(programFolder);
+    if (SetAsideDamagedConf(QString::fromStdU16String(path.u16string())))
+        return server;
+    std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         line.erase(std::min(line.find('#'), line.size()));

@@ -1,7 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "common/SetAside.h"
 #include "engine/EngineHandle.h"
-#include "keldamap/places/SetAside.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandIds.h"
 #include "shell/MainMenu.h"
@@ -110,9 +110,9 @@ CMainFrame::CMainFrame(QString programFolder, EngineFactory engineFactory, QWidg
     QTimer::singleShot(kSheetsReloadDelayMs, this, [this] {
         SendPrivateMessage(FindPage(PageRole::MapSheets), WM_SHEETS_RELOAD);
         // Stored files the engine found damaged while it loaded were kept aside.
-        const std::vector<kelda::SetAsideFile> setAside = kelda::TakeSetAsideFiles();
+        const std::vector<SetAsideFile> setAside = TakeSetAsideFiles();
         if (!setAside.empty())
-            ShowNotifier(kelda::SetAsideNotice(setAside));
+            ShowNotifier(SetAsideNotice(setAside));
     });
 }
 

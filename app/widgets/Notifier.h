@@ -30,6 +30,7 @@ public:
     // The final rectangle of the notice on the screen.
     QRect TargetGeometry() const { return target_; }
     bool IsShowing() const { return phase_ != Phase::Gone; }
+    QString Text() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "keldamap/ConfFile.h"
 
+#include "common/SetAside.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +20,9 @@ ConfEntries ReadConfFile(const QString& path)
 {
     ConfEntries entries;
     QFile file(path);
-    if (file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A damaged file is kept aside before the next write replaces it.
+    if (SetAsideDamagedConf(path) || file.size() > kMaxFileBytes ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return entries;
     QTextStream in(&file);
     while (!in.atEnd()) {

@@ -49,19 +49,9 @@ bool RegionIndex::contains(const Shape& s, GeoPoint p) const
     const DrawingSheet& d = s.sheet->content.drawing;
     const Feature& f = d.features[s.feature];
     bool inside = false;
-    // Even-odd over every ring, as the areas are filled.
     for (std::uint32_t k = 0; k < f.partCount; ++k) {
         const Part& part = d.parts[f.firstPart + k];
-        const GeoPoint* pts = d.points.data() + part.firstPoint;
-        for (std::uint32_t i = 0, j = part.pointCount - 1; i < part.pointCount; j = i++) {
-            const GeoPoint a = pts[i], b = pts[j];
-            if ((a.lat > p.lat) != (b.lat > p.lat)) {
-                const double x = a.lon + (double(p.lat) - a.lat) * (double(b.lon) - a.lon) /
-                                             (double(b.lat) - a.lat);
-                if (p.lon < x)
-                    inside = !inside;
-            }
-        }
+        inside ^= OddRingCrossings(d.points.data() + part.firstPoint, part.pointCount, p);
     }
     return inside;
 }

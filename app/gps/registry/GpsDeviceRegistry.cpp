@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/Gbk.h"
 #include "common/LittleEndian.h"
+#include "common/SetAside.h"
 
 #include <QFile>
 #include <algorithm>
@@ -87,20 +88,33 @@ void GpsDeviceRegistry::Load(MissingFile missing)
 {
     devices_.clear();
     QFile file(FilePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.exists()) {
         if (missing == MissingFile::ResetDefault)
             defaultIndex_ = 0;
         return;
     }
     const QByteArray contents =
-        file.read(kHeaderSize + static_cast<qint64>(kMaxDevices) * kRecordSize);
-    int defaultIndex = defaultIndex_;
-    devices_ = Parse(contents, defaultIndex);
+        file.open(QIODevice::ReadOnly)
+            ? file.read(kHeaderSize + static_cast<qint64>(kMaxDevices) * kRecordSize)
+            : QByteArray();
+    file.close();
+    if (IsDamaged(contents)) {
+        // Kept aside before the next save could replace it with an empty list.
+        SetAside(FilePath());
+        if (missing == MissingFile::ResetDefault)
+            defaultIndex_ = 0;
+        return;
+    }
+    devices_ = Parse(contents, defaultIndex_);
     LoadMultiGnss();
-    if (contents.size() >= kHeaderSize)
-        defaultIndex_ = defaultIndex;
-    else if (missing == MissingFile::ResetDefault)
-        defaultIndex_ = 0;
+}
+
+bool GpsDeviceRegistry::IsDamaged(const QByteArray& file)
+{
+    if (file.size() < kHeaderSize)
+        return true;
+    const int count = le::ReadInt32(file.constData());
+    return count < 0 || count > kMaxDevices;
 }
 
 std::vector<GPSDevice> GpsDeviceRegistry::Parse(const QByteArray& file, int& defaultIndex)

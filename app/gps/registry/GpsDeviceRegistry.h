@@ -35,8 +35,9 @@ public:
 
     explicit GpsDeviceRegistry(QString programFolder);
 
-    // Replaces the list with the file's. A missing or unreadable file gives an
-    // empty list; a file shorter than its count gives the missing records as
+    // Replaces the list with the file's. A missing file gives an empty list; an
+    // unreadable or damaged one (see IsDamaged) is set aside and gives an empty
+    // list; a file shorter than its count gives the missing records as
     // {id = position + 1, port 0, baud 4800, empty name}.
     void Load(MissingFile missing);
     // Writes the list whole, replacing the file atomically, or deletes the file
@@ -62,6 +63,8 @@ public:
 
     // The file format alone, for the file's readers and tests.
     static std::vector<GPSDevice> Parse(const QByteArray& file, int& defaultIndex);
+    // No whole header, or a count below zero or above kMaxDevices.
+    static bool IsDamaged(const QByteArray& file);
     static QByteArray Serialize(const std::vector<GPSDevice>& devices, int defaultIndex);
     static int DefaultIndexAfterRemoval(int removed, int defaultIndex);
 

@@ -68,7 +68,16 @@ protected:
     {
         sync.sheets[sheet] = {region, QString::fromUtf8(name), false, 0, ""};
     }
-    void Reload() { SendPrivateMessage(&page, WM_SHEETS_RELOAD); }
+    void Reload()
+    {
+        SendPrivateMessage(&page, WM_SHEETS_RELOAD);
+        WaitForReload();
+    }
+    // The catalogue is read on a thread of its own and reaches the tree later.
+    void WaitForReload()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page.IsCatalogueReloading(); }, 5000));
+    }
     QTreeWidgetItem* Root() const { return page.Tree()->topLevelItem(0); }
     void DoubleClick(QTreeWidgetItem* item)
     {
@@ -250,6 +259,7 @@ TEST_F(MapSelectDlgTest, TreeShowsADownloadAtOnceAndKeepsOpenRegionsOpen)
 
     DoubleClick(guangdong->child(1));
     ASSERT_EQ(opened.size(), 1u);
+    WaitForReload();
     guangdong = Root()->child(1);
     EXPECT_TRUE(guangdong->isExpanded());
     EXPECT_FALSE(Root()->child(0)->isExpanded());

@@ -73,6 +73,7 @@ TEST(MapUpdateEndToEndTest, ANewerSheetIsFetchedImportedAndThenCurrent)
 
     // The tree changes on the next reload only.
     SendPrivateMessage(&page, WM_SHEETS_RELOAD);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsCatalogueReloading(); }, 5000));
     EXPECT_THAT(CurrentBySheet(page.Catalogue()),
                 ElementsAre(Pair(101, true), Pair(202, true), Pair(303, false)));
     QTreeWidgetItem* beijingRegion = page.Tree()->topLevelItem(0)->child(0);

@@ -2,11 +2,13 @@
 
 #include "common/AtomicFile.h"
 #include "common/LittleEndian.h"
+#include "common/SetAside.h"
 #include "navigation/routelines/StoredFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <optional>
 #include <utility>
 
@@ -78,6 +80,15 @@ std::optional<StoredItemIndex::Removal> DecodeRemoval(const QByteArray& file)
 
 } // namespace
 
+bool IsDamagedIndex(const QByteArray& file)
+{
+    if (file.size() < 4)
+        return true;
+    const qint64 count = le::ReadInt32(file.constData());
+    const qint64 present = (file.size() - 4 + indexfile::kEntrySize - 1) / indexfile::kEntrySize;
+    return count < 0 || count > indexfile::kMaxEntries || count > present;
+}
+
 StoredItemIndex::StoredItemIndex(const QString& programFolder, const QString& indexFile,
                                  const QString& dataSuffix)
     : folder_(programFolder + QStringLiteral("Center/")), indexPath_(folder_ + indexFile),
@@ -100,6 +111,12 @@ StoredItemIndex::LoadResult StoredItemIndex::Load()
     case StoredFileRead::Read:
         break;
     }
+    if (IsDamagedIndex(file)) {
+        if (SetAsideItems())
+            return LoadResult::Missing;
+        readable_ = false;
+        return LoadResult::Unreadable;
+    }
     entries_ = DecodeIndex(file);
     return LoadResult::Loaded;
 }
@@ -116,6 +133,21 @@ QString StoredItemIndex::NameOf(int number) const
 QString StoredItemIndex::DataPath(int number) const
 {
     return folder_ + QString::number(number) + dataSuffix_;
+}
+
+bool StoredItemIndex::SetAsideItems() const
+{
+    // The data files go too: a new list would number its first item 1 and
+    // write over the old "1" + suffix.
+    const QRegularExpression dataName(QStringLiteral("^[0-9]+") +
+                                      QRegularExpression::escape(dataSuffix_) + QLatin1Char('$'));
+    QDir folder(folder_);
+    bool moved = true;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        if (dataName.match(name).hasMatch())
+            moved = !SetAside(folder.filePath(name)).isEmpty() && moved;
+    }
+    return !SetAside(indexPath_).isEmpty() && moved;
 }
 
 bool StoredItemIndex::WriteIndex(const std::vector<IndexEntry>& entries) const

@@ -10,6 +10,10 @@
 // per item named by its number ("%d.fci", "%d.ccj"). Numbers equal positions
 // + 1. Every change rewrites the index whole, through a temporary file; a
 // change whose files cannot be written leaves memory and disk as they were.
+// Shorter than its count, a count below zero or above the entry limit, or no
+// whole count at all.
+bool IsDamagedIndex(const QByteArray& file);
+
 class StoredItemIndex
 {
 public:
@@ -27,7 +31,9 @@ public:
                     const QString& dataSuffix);
 
     // Finishes a removal a crash cut short and clears leftovers of killed
-    // writes, then reads the index.
+    // writes, then reads the index. A damaged index (see IsDamagedIndex) is
+    // set aside with every data file and loads as Missing, or as Unreadable
+    // when they could not all be moved.
     LoadResult Load();
 
     const std::vector<IndexEntry>& Entries() const { return entries_; }
@@ -56,6 +62,8 @@ public:
 private:
     static bool Undo(const std::vector<Move>& moves);
 
+    // False when a file could not be moved; the index then stays Unreadable.
+    bool SetAsideItems() const;
     QString RemovalPath() const;
     QString AsidePath(int number) const;
     bool ApplyRemoval(const Removal& removal, std::vector<Move>& done) const;

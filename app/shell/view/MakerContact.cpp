@@ -1,5 +1,7 @@
 #include "shell/view/MakerContact.h"
 
+#include "common/SetAside.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -36,7 +38,8 @@ MakerContact ReadMakerContact(const QString& programFolder)
 {
     MakerContact contact;
     QFile file(programFolder + QString::fromLatin1(MakerContact::kFileName));
-    if (file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (SetAsideDamagedConf(file.fileName()) || file.size() > kMaxFileSize ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return contact;
     QTextStream in(&file);
     while (!in.atEnd()) {

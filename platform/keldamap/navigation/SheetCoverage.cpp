@@ -64,15 +64,7 @@ bool SheetCoverage::contains(GeoPoint p) const
         return false;
     bool inside = false;
     for (const auto& ring : rings_)
-        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const GeoPoint a = ring[i], b = ring[j];
-            if ((a.lat > p.lat) != (b.lat > p.lat)) {
-                const double x = a.lon + (double(b.lon) - a.lon) * (double(p.lat) - a.lat) /
-                                             (double(b.lat) - a.lat);
-                if (p.lon < x)
-                    inside = !inside;
-            }
-        }
+        inside ^= OddRingCrossings(ring.data(), ring.size(), p);
     return inside;
 }
 

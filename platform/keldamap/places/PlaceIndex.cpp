@@ -47,17 +47,9 @@ void FoldAscii(std::string& s, bool upper)
 
 bool InsideRings(const std::vector<std::vector<GeoPoint>>& rings, GeoPoint p)
 {
-    bool inside = false; // even-odd over every ring, as the areas are filled
+    bool inside = false;
     for (const auto& ring : rings)
-        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const GeoPoint a = ring[i], b = ring[j];
-            if ((a.lat > p.lat) != (b.lat > p.lat)) {
-                const double x = a.lon + (double(p.lat) - a.lat) * (double(b.lon) - a.lon) /
-                                             (double(b.lat) - a.lat);
-                if (p.lon < x)
-                    inside = !inside;
-            }
-        }
+        inside ^= OddRingCrossings(ring.data(), ring.size(), p);
     return inside;
 }
 

@@ -1,7 +1,7 @@
 #include "keldamap/places/TrackStore.h"
 
 #include "keldamap/places/PlacesLog.h"
-#include "keldamap/places/SetAside.h"
+#include "common/SetAside.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "navigation/routelines/StoredItemIndex.h"
 
+#include "common/LittleEndian.h"
 #include "navigation/routelines/tests/StoredItemFixture.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +136,29 @@ TEST_F(StoredItemIndexTest, UnreadableIndexIsNeverOverwritten)
     EXPECT_FALSE(index.Clear());
     EXPECT_TRUE(QDir(folder.CenterPath("index.fci/blocker")).exists());
     EXPECT_TRUE(folder.Exists("1.fci"));
+}
+
+TEST(IsDamagedIndexTest, OnlyWhatTheDecoderWouldDropIsDamage)
+{
+    const auto withCount = [](std::int32_t count, int bodyBytes) {
+        QByteArray file;
+        le::AppendInt32(file, count);
+        return file + QByteArray(bodyBytes, '\0');
+    };
+    const struct
+    {
+        QByteArray file;
+        bool damaged;
+    } cases[] = {
+        {QByteArray(), true},
+        {QByteArray("\x01\x00", 2), true},
+        {withCount(0, 0), false},
+        {withCount(2, 2 * indexfile::kEntrySize), false},
+        {withCount(2, indexfile::kEntrySize + 1), false}, // the last entry cut short
+        {withCount(2, indexfile::kEntrySize), true},
+        {withCount(-1, 0), true},
+        {withCount(indexfile::kMaxEntries + 1, 0), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDamagedIndex(c.file), c.damaged) << c.file.toHex().toStdString();
 }

@@ -1,4 +1,4 @@
-#include "keldamap/places/SetAside.h"
+#include "common/SetAside.h"
 
 #include "keldamap/places/AddressBookStore.h"
 #include "keldamap/places/TrackStore.h"
@@ -28,7 +28,7 @@ QByteArray ReadBytes(const QString& path)
 
 TEST(SetAsideTest, DamagedStoresAreKeptAsideAndNamedInOneNotice)
 {
-    kelda::TakeSetAsideFiles();
+    TakeSetAsideFiles();
     QTemporaryDir dir;
     const QString book = dir.filePath("Center/address.db");
     const QString index = dir.filePath("tracks/tracks.json");
@@ -39,7 +39,7 @@ TEST(SetAsideTest, DamagedStoresAreKeptAsideAndNamedInOneNotice)
     EXPECT_TRUE(kelda::AddressBookStore(book).isOpen());
     EXPECT_EQ(kelda::TrackStore(dir.filePath("tracks")).count(), 0);
 
-    const std::vector<kelda::SetAsideFile> files = kelda::TakeSetAsideFiles();
+    const std::vector<SetAsideFile> files = TakeSetAsideFiles();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].original, book);
     EXPECT_EQ(files[0].keptAs, book + ".damaged-2");
@@ -48,7 +48,7 @@ TEST(SetAsideTest, DamagedStoresAreKeptAsideAndNamedInOneNotice)
     EXPECT_EQ(ReadBytes(book + ".damaged-2"), "not a database at all, but the user's bytes");
     EXPECT_EQ(ReadBytes(index + ".damaged"), "{\"tracks\": [");
 
-    EXPECT_EQ(kelda::SetAsideNotice(files),
+    EXPECT_EQ(SetAsideNotice(files),
               QStringLiteral("文件已损坏，已移至: ") + book + ".damaged-2; " + index + ".damaged");
-    EXPECT_TRUE(kelda::TakeSetAsideFiles().empty());
+    EXPECT_TRUE(TakeSetAsideFiles().empty());
 }

@@ -1,4 +1,4 @@
-#include "keldamap/places/SetAside.h"
+#include "common/SetAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <mutex>
 #include <utility>
-
-namespace kelda {
 
 namespace {
 
@@ -43,6 +41,23 @@ QString SetAside(const QString& path)
     return aside;
 }
 
+bool SetAsideDamagedConf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 64 * 1024;
+    bool damaged = false;
+    while (!damaged && !file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        damaged = chunk.contains('\0');
+    }
+    file.close();
+    return damaged && !SetAside(path).isEmpty();
+}
+
 std::vector<SetAsideFile> TakeSetAsideFiles()
 {
     std::lock_guard<std::mutex> lock(SetAsideMutex());
@@ -56,5 +71,3 @@ QString SetAsideNotice(const std::vector<SetAsideFile>& files)
         kept << QDir::toNativeSeparators(file.keptAs);
     return QStringLiteral("文件已损坏，已移至: ") + kept.join(QStringLiteral("; "));
 }
-
-} // namespace kelda
