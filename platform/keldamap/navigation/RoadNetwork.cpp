@@ -32,6 +32,12 @@ std::array<double, 3> UnitVector(GeoPoint p)
     return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
 }
 
+// Two 32-bit numbers as one hash key: a grid cell, a pair of nodes.
+std::uint64_t CellKey(std::int64_t x, std::int64_t y)
+{
+    return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
+}
+
 struct DisjointSets
 {
     std::vector<std::uint32_t> parent;
@@ -139,10 +145,6 @@ private:
     // Cells of 8 units (2.5 m north-south): the 3 x 3 cells around a point hold everything
     // within a metre of it up to 70 degrees of latitude.
     static std::int64_t Cell(std::int32_t units) { return units >> 3; }
-    static std::uint64_t CellKey(std::int64_t x, std::int64_t y)
-    {
-        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
-    }
     struct Entry
     {
         GeoPoint position;
@@ -161,11 +163,9 @@ private:
 class RoadNetwork::BoundaryJoiner
 {
 public:
-    using End = RoadEnd;
+    void addCutEnd(const RoadEnd& end, std::uint32_t winner) { cutEnds_.push_back({end, winner}); }
 
-    void addCutEnd(const End& end, std::uint32_t winner) { cutEnds_.push_back({end, winner}); }
-
-    void addBorderEnd(const End& end, std::uint32_t sheet, GeoPoint at)
+    void addBorderEnd(const RoadEnd& end, std::uint32_t sheet, GeoPoint at)
     {
         const auto [it, inserted] = borderIndex_.emplace(end.node, borderEnds_.size());
         if (inserted) {
@@ -174,20 +174,20 @@ public:
             return;
         }
         // A border node with several roads: the best road and every way through.
-        End& e = borderEnds_[it->second].end;
+        RoadEnd& e = borderEnds_[it->second].end;
         e.roadClass = std::min(e.roadClass, end.roadClass);
         e.speedKmh = std::max(e.speedKmh, end.speedKmh);
         e.arrives |= end.arrives;
         e.departs |= end.departs;
     }
 
-    template <typename Connect>
-    void join(const NodeJoiner& joiner, const std::vector<GeoPoint>& nodes, Connect connect) const
+    void join(const NodeJoiner& joiner, RoadNetwork& network) const
     {
+        std::unordered_set<std::uint64_t> linked; // roads of a sheet cut at the same point
         for (const auto& [cut, winner] : cutEnds_) {
             if (joiner.joinsSheets(cut.node))
                 continue;
-            const GeoPoint at = nodes[cut.node];
+            const GeoPoint at = network.nodes_[cut.node];
             const double cosLat = std::cos(UnitsToDegrees(at.lat) * kDegToRad);
             const std::int64_t cx = Cell(at.lon), cy = Cell(at.lat);
             const std::int64_t reach = static_cast<std::int64_t>(
@@ -209,20 +209,20 @@ public:
                         }
                     }
                 }
-            if (best)
-                connect(cut, best->end, bestMetres);
+            if (best && linked.insert(CellKey(cut.node, best->end.node)).second)
+                network.addConnector(cut, best->end, bestMetres);
         }
     }
 
 private:
     struct CutEnd
     {
-        End end;
+        RoadEnd end;
         std::uint32_t winner;
     };
     struct BorderEnd
     {
-        End end;
+        RoadEnd end;
         std::uint32_t sheet;
         GeoPoint position;
     };
@@ -230,10 +230,6 @@ private:
     static constexpr double kCellMetres = 1024 * kMetresPerUnit;
     static_assert(kCellMetres >= kBoundaryJoinMetres);
     static std::int64_t Cell(std::int32_t units) { return units >> 10; }
-    static std::uint64_t CellKey(std::int64_t x, std::int64_t y)
-    {
-        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
-    }
     std::vector<CutEnd> cutEnds_;
     std::vector<BorderEnd> borderEnds_;
     std::unordered_map<std::uint32_t, std::size_t> borderIndex_;
@@ -268,10 +264,7 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
                 over.push_back(static_cast<std::uint32_t>(j));
         addSheet(sheets, static_cast<std::uint32_t>(i), over, joiner, boundaries);
     }
-    boundaries.join(joiner, nodes_,
-                    [this](const RoadEnd& cut, const RoadEnd& border, double metres) {
-                        addConnector(cut, border, metres);
-                    });
+    boundaries.join(joiner, *this);
     unit_.resize(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i)
         unit_[i] = UnitVector(nodes_[i]);
