@@ -4,6 +4,8 @@
 #include "RoadTags.h"
 #include "keldamap/sheet/SheetBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -108,6 +110,55 @@ std::vector<GeoPoint> RingOf(const kelda::GeoBox& b)
             {b.minLon, b.minLat}};
 }
 
+// The parts of a line inside the box. A part that enters or leaves the box starts or ends
+// exactly on its edge, where the sheet's road graph marks it as continuing in the next sheet.
+std::vector<std::vector<GeoPoint>> PartsWithin(const std::vector<GeoPoint>& line,
+                                               const kelda::GeoBox& box)
+{
+    std::vector<std::vector<GeoPoint>> parts;
+    bool open = false;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const GeoPoint p = line[i], q = line[i + 1];
+        const double dx = double(q.lon) - p.lon, dy = double(q.lat) - p.lat;
+        // Liang-Barsky: the share of p-q inside each edge's half-plane, and which edge ends it.
+        double enter = 0, leave = 1;
+        int enterEdge = -1, leaveEdge = -1;
+        const double along[4] = {-dx, dx, -dy, dy};
+        const double room[4] = {double(p.lon) - box.minLon, double(box.maxLon) - p.lon,
+                                double(p.lat) - box.minLat, double(box.maxLat) - p.lat};
+        bool outside = false;
+        for (int e = 0; e < 4 && !outside; ++e) {
+            if (along[e] == 0) {
+                outside = room[e] < 0;
+                continue;
+            }
+            const double t = room[e] / along[e];
+            if (along[e] < 0 && t > enter)
+                enter = t, enterEdge = e;
+            else if (along[e] > 0 && t < leave)
+                leave = t, leaveEdge = e;
+        }
+        if (outside || enter > leave)
+            continue;
+        auto onEdge = [&](double t, int e) {
+            GeoPoint at{static_cast<std::int32_t>(std::lround(p.lon + dx * t)),
+                        static_cast<std::int32_t>(std::lround(p.lat + dy * t))};
+            at.lon = std::clamp(at.lon, box.minLon, box.maxLon);
+            at.lat = std::clamp(at.lat, box.minLat, box.maxLat);
+            const std::int32_t edges[4] = {box.minLon, box.maxLon, box.minLat, box.maxLat};
+            (e < 2 ? at.lon : at.lat) = edges[e];
+            return at;
+        };
+        if (!open || enterEdge >= 0) {
+            parts.emplace_back();
+            parts.back().push_back(enterEdge >= 0 ? onEdge(enter, enterEdge) : p);
+        }
+        parts.back().push_back(leaveEdge >= 0 ? onEdge(leave, leaveEdge) : q);
+        open = leaveEdge < 0;
+    }
+    return parts;
+}
+
 class SheetHandler : public osmium::handler::Handler
 {
 public:
@@ -148,10 +199,15 @@ public:
             problem("way " + std::to_string(way.id()) + ": fewer than two nodes, left out");
             return;
         }
-        if (road->routable)
+        if (road->routable && clip_.isEmpty()) {
             builder_.addRoad(road->cls, points, road->name, road->flags, road->speedKmh);
-        else
+        } else {
+            // Drawn whole; routed only inside the sheet, where no other sheet's roads are.
             builder_.addLine(road->cls, points, road->name, road->flags);
+            if (road->routable)
+                for (const auto& part : PartsWithin(points, clip_))
+                    builder_.addRoute(road->cls, part, road->name, road->flags, road->speedKmh);
+        }
         ++counts_.roads;
         counts_.routableRoads += road->routable;
         counts_.oneWayRoads +=
@@ -212,6 +268,8 @@ public:
     const kelda::GeoBox& extent() const { return extent_; }
 
     void setCity(std::uint16_t city) { city_ = city; }
+    // Roads are routed only inside this box; empty: everywhere.
+    void setClip(const kelda::GeoBox& box) { clip_ = box; }
 
     // Nodes outside the sheet's bounds came with the ways and relations that reach beyond it:
     // the sheets around it hold those places. Areas are whole, their places are kept.
@@ -277,6 +335,7 @@ private:
     std::vector<std::vector<GeoPoint>> districtRings_;
     std::string districtName_;
     kelda::GeoBox extent_;
+    kelda::GeoBox clip_;
 };
 
 void AddRegionAndDistrict(const ImportOptions& options, SheetHandler& handler,
@@ -326,6 +385,9 @@ bool ImportOsm(const ImportOptions& options, ImportResult& result, std::string& 
         locations.ignore_errors();
         osmium::io::Reader reader{file};
         const osmium::Box declared = reader.header().box();
+        // Without a declared box the sheet covers every node, and every road lies inside.
+        if (declared.valid())
+            handler.setClip(BoxOf(declared));
         osmium::apply(reader, locations, handler,
                       areas.handler([&handler](osmium::memory::Buffer&& buffer) {
                           osmium::apply(buffer, handler);

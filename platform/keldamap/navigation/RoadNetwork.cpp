@@ -10,6 +10,8 @@
 #include <limits>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace kelda {
 namespace {
@@ -19,6 +21,7 @@ constexpr double kDegToRad = kPi / 180.0;
 constexpr double kMetresPerUnit = kEarthMeanRadiusMetres * kDegToRad / kUnitsPerDegree;
 // A road part with fewer edges is a fragment that points snap to only when nothing else is near.
 constexpr std::uint32_t kFragmentEdges = 50;
+constexpr std::uint32_t kNoSheet = 0xFFFFFFFFu;
 // The grid aims at this many segments per cell, within these cell sizes.
 constexpr double kSegmentsPerCell = 4;
 constexpr std::int32_t kMinCellUnits = 300; // about 100 m
@@ -29,6 +32,12 @@ std::array<double, 3> UnitVector(GeoPoint p)
     const double lon = UnitsToDegrees(p.lon) * kDegToRad;
     const double lat = UnitsToDegrees(p.lat) * kDegToRad;
     return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+}
+
+// Two 32-bit numbers as one hash key: a grid cell, a pair of nodes.
+std::uint64_t CellKey(std::int64_t x, std::int64_t y)
+{
+    return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
 }
 
 struct DisjointSets
@@ -107,7 +116,7 @@ public:
                     continue;
                 for (const Entry& e : cell->second) {
                     if (e.position == p)
-                        return e.node;
+                        return used(e.node, sheet);
                     const double d = DistanceMetres(e.position, p);
                     if (e.sheet != sheet && d <= bestMetres) {
                         bestMetres = d;
@@ -120,17 +129,24 @@ public:
             nodes_.push_back(p);
         }
         cells_[CellKey(cx, cy)].push_back({p, best, sheet});
-        return best;
+        return used(best, sheet);
     }
 
+    // Whether points of more than one sheet took the node.
+    bool joinsSheets(std::uint32_t node) const { return shared_.count(node) != 0; }
+
 private:
+    std::uint32_t used(std::uint32_t node, std::uint32_t sheet)
+    {
+        const auto [it, inserted] = sheetOf_.emplace(node, sheet);
+        if (!inserted && it->second != sheet)
+            shared_.insert(node);
+        return node;
+    }
+
     // Cells of 8 units (2.5 m north-south): the 3 x 3 cells around a point hold everything
     // within a metre of it up to 70 degrees of latitude.
     static std::int64_t Cell(std::int32_t units) { return units >> 3; }
-    static std::uint64_t CellKey(std::int64_t x, std::int64_t y)
-    {
-        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
-    }
     struct Entry
     {
         GeoPoint position;
@@ -139,6 +155,87 @@ private:
     };
     std::vector<GeoPoint>& nodes_;
     std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
+    std::unordered_map<std::uint32_t, std::uint32_t> sheetOf_; // the first sheet to take a node
+    std::unordered_set<std::uint32_t> shared_;
+};
+
+// The ends of roads at a more detailed sheet's boundary: the cut ends of the sheets it wins
+// over and its own border nodes. A cut end that no node joined is linked to the nearest border
+// node of the sheet that cut it, within kBoundaryJoinMetres.
+class RoadNetwork::BoundaryJoiner
+{
+public:
+    void addCutEnd(const RoadEnd& end, std::uint32_t winner) { cutEnds_.push_back({end, winner}); }
+
+    void addBorderEnd(const RoadEnd& end, std::uint32_t sheet, GeoPoint at)
+    {
+        const auto [it, inserted] = borderIndex_.emplace(end.node, borderEnds_.size());
+        if (inserted) {
+            borderEnds_.push_back({end, sheet, at});
+            cells_[CellKey(Cell(at.lon), Cell(at.lat))].push_back(it->second);
+            return;
+        }
+        // A border node with several roads: the best road and every way through.
+        RoadEnd& e = borderEnds_[it->second].end;
+        e.roadClass = std::min(e.roadClass, end.roadClass);
+        e.speedKmh = std::max(e.speedKmh, end.speedKmh);
+        e.arrives |= end.arrives;
+        e.departs |= end.departs;
+    }
+
+    void join(const NodeJoiner& joiner, RoadNetwork& network) const
+    {
+        std::unordered_set<std::uint64_t> linked; // roads of a sheet cut at the same point
+        for (const auto& [cut, winner] : cutEnds_) {
+            if (joiner.joinsSheets(cut.node))
+                continue;
+            const GeoPoint at = network.nodes_[cut.node];
+            const double cosLat = std::cos(UnitsToDegrees(at.lat) * kDegToRad);
+            const std::int64_t cx = Cell(at.lon), cy = Cell(at.lat);
+            const std::int64_t reach = static_cast<std::int64_t>(
+                std::ceil(kBoundaryJoinMetres / (kCellMetres * std::max(cosLat, 0.01))));
+            const BorderEnd* best = nullptr;
+            double bestMetres = kBoundaryJoinMetres;
+            for (std::int64_t y = cy - 1; y <= cy + 1; ++y)
+                for (std::int64_t x = cx - reach; x <= cx + reach; ++x) {
+                    const auto cell = cells_.find(CellKey(x, y));
+                    if (cell == cells_.end())
+                        continue;
+                    for (std::size_t i : cell->second) {
+                        const BorderEnd& b = borderEnds_[i];
+                        const double d = DistanceMetres(at, b.position);
+                        if (b.sheet == winner && d <= bestMetres &&
+                            ((cut.arrives && b.end.departs) || (b.end.arrives && cut.departs))) {
+                            bestMetres = d;
+                            best = &b;
+                        }
+                    }
+                }
+            if (best && linked.insert(CellKey(cut.node, best->end.node)).second)
+                network.addConnector(cut, best->end, bestMetres);
+        }
+    }
+
+private:
+    struct CutEnd
+    {
+        RoadEnd end;
+        std::uint32_t winner;
+    };
+    struct BorderEnd
+    {
+        RoadEnd end;
+        std::uint32_t sheet;
+        GeoPoint position;
+    };
+    // Cells of 1024 units, 316 m north-south: kBoundaryJoinMetres lies within the next cell.
+    static constexpr double kCellMetres = 1024 * kMetresPerUnit;
+    static_assert(kCellMetres >= kBoundaryJoinMetres);
+    static std::int64_t Cell(std::int32_t units) { return units >> 10; }
+    std::vector<CutEnd> cutEnds_;
+    std::vector<BorderEnd> borderEnds_;
+    std::unordered_map<std::uint32_t, std::size_t> borderIndex_;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
 };
 
 void RoadNetwork::build(const std::vector<const RoadGraphSheet*>& graphs)
@@ -153,6 +250,7 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
 {
     clear();
     NodeJoiner joiner(nodes_);
+    BoundaryJoiner boundaries;
     auto area = [](const NetworkSheet& s) {
         return s.coverage.empty() ? std::numeric_limits<double>::infinity() : s.coverage.areaKm2();
     };
@@ -160,14 +258,15 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
         if (!sheets[i].roads)
             continue;
         // The sheets more detailed than this one; of two alike, the first wins.
-        std::vector<const SheetCoverage*> over;
+        std::vector<std::uint32_t> over;
         for (std::size_t j = 0; j < sheets.size(); ++j)
             if (j != i && !sheets[j].coverage.empty() &&
                 (area(sheets[j]) < area(sheets[i]) ||
                  (area(sheets[j]) == area(sheets[i]) && j < i)))
-                over.push_back(&sheets[j].coverage);
-        addSheet(*sheets[i].roads, static_cast<std::uint32_t>(i), over, joiner);
+                over.push_back(static_cast<std::uint32_t>(j));
+        addSheet(sheets, static_cast<std::uint32_t>(i), over, joiner, boundaries);
     }
+    boundaries.join(joiner, *this);
     unit_.resize(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i)
         unit_[i] = UnitVector(nodes_[i]);
@@ -177,9 +276,21 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
     buildGrid();
 }
 
-void RoadNetwork::addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
-                           const std::vector<const SheetCoverage*>& over, NodeJoiner& joiner)
+void RoadNetwork::addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_t sheet,
+                           const std::vector<std::uint32_t>& over, NodeJoiner& joiner,
+                           BoundaryJoiner& boundaries)
 {
+    const RoadGraphSheet& graph = *sheets[sheet].roads;
+    auto endOf = [](const RoadEdge& re, std::uint32_t node, bool atFrom) {
+        const bool forward = !(re.flags & kOneWayBackward), backward = !(re.flags & kOneWayForward);
+        RoadEnd end;
+        end.node = node;
+        end.roadClass = re.roadClass;
+        end.speedKmh = re.speedKmh ? re.speedKmh : SheetBuilder::DefaultSpeedKmh(re.roadClass);
+        end.arrives = atFrom ? backward : forward;
+        end.departs = atFrom ? forward : backward;
+        return end;
+    };
     auto valid = [&](const RoadEdge& re) {
         // A damaged edge is left out rather than trusted; one closed both ways leads nowhere.
         return re.from < graph.nodes.size() && re.to < graph.nodes.size() &&
@@ -206,9 +317,18 @@ void RoadNetwork::addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
         }
         return nodeOf[i];
     };
+    // An end of an edge that is routed, at one of the graph's nodes.
+    auto graphNode = [&](const RoadEdge& re, bool atFrom) {
+        const std::uint32_t i = atFrom ? re.from : re.to;
+        const std::uint32_t n = node(i);
+        if (graph.nodes[i].flags & kBorderNode)
+            boundaries.addBorderEnd(endOf(re, n, atFrom), sheet, graph.nodes[i].position);
+        return n;
+    };
 
     std::vector<GeoPoint> geometry;
-    std::vector<double> along, cuts, shares;
+    std::vector<double> along, shares;
+    std::vector<std::pair<double, std::uint32_t>> cuts; // distance along, the cutting sheet
     std::vector<GeoPoint> inner;
     for (const RoadEdge& re : graph.edges) {
         if (!valid(re))
@@ -221,8 +341,8 @@ void RoadNetwork::addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
         GeoBox box;
         for (GeoPoint p : geometry)
             box.extend(p);
-        const bool overlapped = std::any_of(over.begin(), over.end(), [&](const SheetCoverage* c) {
-            return c->box().intersects(box);
+        const bool overlapped = std::any_of(over.begin(), over.end(), [&](std::uint32_t j) {
+            return sheets[j].coverage.box().intersects(box);
         });
         along.assign(1, 0.0);
         for (std::size_t k = 1; k < geometry.size(); ++k)
@@ -230,27 +350,28 @@ void RoadNetwork::addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
         const double drawn = along.back();
         const double length = std::max(drawn, re.lengthDecimetres / 10.0);
         if (!overlapped) {
-            addEdge(re, graph, node(re.from), node(re.to),
+            addEdge(re, graph, graphNode(re, true), graphNode(re, false),
                     {geometry.begin() + 1, geometry.end() - 1}, length);
             continue;
         }
 
         // Cut where the edge crosses a more detailed sheet's boundary; cuts closer than the
-        // join distance to each other or to an end are one.
+        // join distance to each other or to an end are one. Each cut remembers the sheet whose
+        // boundary it is.
         cuts.clear();
         for (std::size_t k = 0; k + 1 < geometry.size(); ++k)
-            for (const SheetCoverage* c : over) {
+            for (std::uint32_t j : over) {
                 shares.clear();
-                c->crossings(geometry[k], geometry[k + 1], shares);
+                sheets[j].coverage.crossings(geometry[k], geometry[k + 1], shares);
                 for (double t : shares)
-                    cuts.push_back(along[k] + t * (along[k + 1] - along[k]));
+                    cuts.push_back({along[k] + t * (along[k + 1] - along[k]), j});
             }
         std::sort(cuts.begin(), cuts.end());
-        std::vector<double> bounds{0.0};
-        for (double c : cuts)
-            if (c - bounds.back() > kJoinMetres && drawn - c > kJoinMetres)
+        std::vector<std::pair<double, std::uint32_t>> bounds{{0.0, kNoSheet}};
+        for (const auto& c : cuts)
+            if (c.first - bounds.back().first > kJoinMetres && drawn - c.first > kJoinMetres)
                 bounds.push_back(c);
-        bounds.push_back(drawn);
+        bounds.push_back({drawn, kNoSheet});
 
         auto pointAt = [&](double at) {
             const std::size_t k = std::min<std::size_t>(
@@ -264,19 +385,24 @@ void RoadNetwork::addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
                 static_cast<std::int32_t>(std::lround(p.lat + (double(q.lat) - p.lat) * t))};
         };
         const double scale = drawn > 0 ? length / drawn : 1.0;
+        auto cutEnd = [&](const std::pair<double, std::uint32_t>& cut, bool atFrom) {
+            const std::uint32_t n = joiner.node(pointAt(cut.first), sheet);
+            boundaries.addCutEnd(endOf(re, n, atFrom), cut.second);
+            return n;
+        };
         for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
-            const double from = bounds[b], to = bounds[b + 1];
+            const double from = bounds[b].first, to = bounds[b + 1].first;
             const GeoPoint middle = pointAt((from + to) / 2);
             if (std::any_of(over.begin(), over.end(),
-                            [&](const SheetCoverage* c) { return c->contains(middle); }))
+                            [&](std::uint32_t j) { return sheets[j].coverage.contains(middle); }))
                 continue;
             inner.clear();
             for (std::size_t k = 1; k + 1 < geometry.size(); ++k)
                 if (along[k] > from && along[k] < to)
                     inner.push_back(geometry[k]);
-            const std::uint32_t a = b == 0 ? node(re.from) : joiner.node(pointAt(from), sheet);
+            const std::uint32_t a = b == 0 ? graphNode(re, true) : cutEnd(bounds[b], true);
             const std::uint32_t z =
-                b + 2 == bounds.size() ? node(re.to) : joiner.node(pointAt(to), sheet);
+                b + 2 == bounds.size() ? graphNode(re, false) : cutEnd(bounds[b + 1], false);
             addEdge(re, graph, a, z, inner, (to - from) * scale);
         }
     }
@@ -312,6 +438,22 @@ void RoadNetwork::addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::
         e.name = it->second;
     }
     maxSpeedKmh_ = std::max<double>(maxSpeedKmh_, e.speedKmh);
+    edges_.push_back(e);
+}
+
+void RoadNetwork::addConnector(const RoadEnd& cut, const RoadEnd& border, double metres)
+{
+    NetworkEdge e;
+    e.from = cut.node;
+    e.to = border.node;
+    e.firstShape = static_cast<std::uint32_t>(shapes_.size());
+    e.geometryM = e.lengthM = metres;
+    e.roadClass = std::max(cut.roadClass, border.roadClass);
+    e.speedKmh = std::min(cut.speedKmh, border.speedKmh);
+    if (!(cut.arrives && border.departs))
+        e.flags |= kOneWayBackward;
+    if (!(border.arrives && cut.departs))
+        e.flags |= kOneWayForward;
     edges_.push_back(e);
 }
 

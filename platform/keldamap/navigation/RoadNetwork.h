@@ -9,7 +9,11 @@
 // is the more detailed one and wins inside its coverage. The roads of the others are cut where
 // they cross its boundary and only their parts outside it are routed; the cut ends join its
 // roads there. Border nodes, cut ends and dead ends of different sheets join when they lie
-// within kJoinMetres of each other, so that sheets made apart need not agree to the last unit. Arcs
+// within kJoinMetres of each other, so that sheets made apart need not agree to the last unit.
+// A cut end that meets no node so close is linked to the nearest border node of the winning
+// sheet, the sheet whose boundary cut it, within kBoundaryJoinMetres: a connector edge of the
+// straight distance between them, unnamed, of the lower road class and the lower speed of the
+// two roads, open in each direction that both roads allow (one-way when one of them is). Arcs
 // are stored per node (compressed rows) with their costs precomputed, both leaving and, for
 // searches from the destination, arriving; road segments are indexed on a grid for snapping points
 // onto roads.
@@ -98,6 +102,10 @@ class RoadNetwork
 public:
     // Nodes of different sheets this close are one.
     static constexpr double kJoinMetres = 1.0;
+    // A cut end this close to a border node of the sheet that cut it is linked to it: sheets
+    // drawn from different sources (an imported district inside a generated city) seldom meet
+    // exactly, but their roads crossing the same boundary lie within a block of each other.
+    static constexpr double kBoundaryJoinMetres = 300.0;
 
     // Builds the network of the given sheets, layered as described above. Empty graphs are fine.
     void buildLayered(const std::vector<NetworkSheet>& sheets);
@@ -166,11 +174,23 @@ private:
         std::uint32_t edge;
         std::uint32_t index; // segment i joins geometry points i and i + 1
     };
+    // Where a road ends at a sheet's boundary.
+    struct RoadEnd
+    {
+        std::uint32_t node = kNoNode;
+        FeatureClass roadClass = FeatureClass::Service;
+        std::uint16_t speedKmh = 0;
+        bool arrives = false; // traffic reaches the end along its road
+        bool departs = false; // traffic leaves the end along its road
+    };
     class NodeJoiner;
-    void addSheet(const RoadGraphSheet& graph, std::uint32_t sheet,
-                  const std::vector<const SheetCoverage*>& over, NodeJoiner& joiner);
+    class BoundaryJoiner;
+    void addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_t sheet,
+                  const std::vector<std::uint32_t>& over, NodeJoiner& joiner,
+                  BoundaryJoiner& boundaries);
     void addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::uint32_t from,
                  std::uint32_t to, const std::vector<GeoPoint>& shape, double lengthM);
+    void addConnector(const RoadEnd& cut, const RoadEnd& border, double metres);
     void buildArcs();
     void buildJunctions();
     void buildComponents();

@@ -92,10 +92,19 @@ void SheetBuilder::addLabel(FeatureClass cls, GeoPoint at, const std::string& na
 void SheetBuilder::addRoad(FeatureClass cls, const std::vector<GeoPoint>& points,
                            const std::string& name, std::uint8_t flags, std::uint16_t speedKmh)
 {
-    auto clean = WithoutRepeats(points);
+    const auto clean = WithoutRepeats(points);
     if (clean.size() < 2 || !IsRoadClass(cls))
         return;
     addFeature(cls, {clean}, name, 0, flags);
+    addRoute(cls, clean, name, flags, speedKmh);
+}
+
+void SheetBuilder::addRoute(FeatureClass cls, const std::vector<GeoPoint>& points,
+                            const std::string& name, std::uint8_t flags, std::uint16_t speedKmh)
+{
+    auto clean = WithoutRepeats(points);
+    if (clean.size() < 2 || !IsRoadClass(cls))
+        return;
     roads_.push_back({cls, std::move(clean), OptionalText(drawing_.strings, name), flags,
                       speedKmh ? speedKmh : DefaultSpeedKmh(cls)});
 }

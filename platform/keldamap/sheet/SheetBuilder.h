@@ -56,6 +56,9 @@ public:
     // speedKmh 0 takes the usual speed of the road class.
     void addRoad(FeatureClass cls, const std::vector<GeoPoint>& points,
                  const std::string& name = {}, std::uint8_t flags = 0, std::uint16_t speedKmh = 0);
+    // A road of the road graph only, for a road drawn otherwise (e.g. whole by addLine).
+    void addRoute(FeatureClass cls, const std::vector<GeoPoint>& points,
+                  const std::string& name = {}, std::uint8_t flags = 0, std::uint16_t speedKmh = 0);
 
     // Returns the city's index for Place::city, kNoCity when the sheet is full.
     std::uint16_t addCity(const std::string& name, std::uint8_t region, PlaceKind kind,

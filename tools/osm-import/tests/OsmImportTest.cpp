@@ -7,6 +7,7 @@
 #include "keldamap/MapNotices.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Router.h"
+#include "keldamap/sheet/GeoMath.h"
 #include "keldamap/sheet/SheetDirectory.h"
 
 #include <cstdio>
@@ -289,6 +290,60 @@ TEST(OsmImport, BadObjectsAreNamedAndLeftOut)
     EXPECT_EQ(content.roads.edges.size(), 2u); // way 10, and way 11 without its missing node
     EXPECT_NE(manifest.name.find("(OpenStreetMap)"), std::string::npos);
     EXPECT_EQ(ReadText(out / "7.conf"), "7 1\n");
+}
+
+TEST(OsmImport, RoadsAreRoutedOnlyInsideTheExtractsBox)
+{
+    // Way 10 leaves the box eastwards, way 11 leaves it northwards and comes back, way 12 lies
+    // outside; all three are drawn whole.
+    TempFolder scratch;
+    const fs::path input = scratch.path / "clip.osm";
+    WriteText(input,
+              std::string(kXmlHead) +
+                  "<bounds minlat='39.90' minlon='116.40' maxlat='39.91' maxlon='116.41'/>\n"
+                  "<node id='1' lat='39.905' lon='116.405'/>\n"
+                  "<node id='2' lat='39.905' lon='116.42'/>\n"
+                  "<node id='6' lat='39.902' lon='116.402'/>\n"
+                  "<node id='7' lat='39.93' lon='116.402'/>\n"
+                  "<node id='8' lat='39.93' lon='116.408'/>\n"
+                  "<node id='9' lat='39.902' lon='116.408'/>\n"
+                  "<node id='4' lat='39.95' lon='116.43'/>\n"
+                  "<node id='5' lat='39.95' lon='116.44'/>\n"
+                  "<way id='10'><nd ref='1'/><nd ref='2'/>"
+                  "<tag k='highway' v='residential'/><tag k='oneway' v='yes'/></way>\n"
+                  "<way id='11'><nd ref='6'/><nd ref='7'/><nd ref='8'/><nd ref='9'/>"
+                  "<tag k='highway' v='primary'/></way>\n"
+                  "<way id='12'><nd ref='4'/><nd ref='5'/><tag k='highway' v='primary'/></way>\n"
+                  "</osm>\n");
+    const osmimport::ImportResult result = Import(input);
+    const kelda::SheetContent& content = result.content;
+    const kelda::GeoBox& box = content.drawing.bounds;
+    EXPECT_EQ(box.maxLon, kelda::GeoPointFromDegrees(116.41, 39.91).lon);
+
+    int drawn = 0;
+    for (const kelda::Feature& f : content.drawing.features)
+        drawn += kelda::IsRoadClass(f.cls);
+    EXPECT_EQ(drawn, 3);
+    EXPECT_EQ(result.counts.routableRoads, 3u);
+
+    const kelda::RoadGraphSheet& graph = content.roads;
+    EXPECT_EQ(graph.edges.size(), 3u);
+    int border = 0;
+    for (const kelda::RoadNode& n : graph.nodes) {
+        EXPECT_TRUE(box.contains(n.position));
+        const bool onEdge = n.position.lon == box.maxLon || n.position.lat == box.maxLat;
+        EXPECT_EQ(onEdge, (n.flags & kelda::kBorderNode) != 0);
+        border += onEdge;
+    }
+    EXPECT_EQ(border, 3);
+    // Clipped parts keep no point outside the box.
+    for (const kelda::GeoPoint& p : graph.shapes)
+        EXPECT_TRUE(box.contains(p));
+    const kelda::RoadEdge& east = graph.edges.front();
+    EXPECT_TRUE(east.flags & kelda::kOneWayForward);
+    EXPECT_NEAR(
+        east.lengthDecimetres / 10.0,
+        kelda::DistanceMetres(graph.nodes[east.from].position, graph.nodes[east.to].position), 0.2);
 }
 
 TEST(OsmImport, TheBuildInstallsTheRealSheetsBesideTheSampleMap)

@@ -8,6 +8,7 @@
 #include "keldamap/sheet/GeoMath.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -23,6 +24,28 @@ const LonLat kCapitalAirport{116.5975, 40.0799};
 const LonLat kTianjin{117.2008, 39.1256};
 const LonLat kShanghai{121.4737, 31.2304};
 const LonLat kGuangzhou{113.2644, 23.1291};
+// Real roads imported beside the generated Beijing sheet 1101.
+const int kImportedSheets[] = {11081, 11082, 11051};
+const int kBeijing = 1101;
+
+const kelda::LoadedSheet& SheetOf(const kelda::MapData& map, int sheet)
+{
+    const kelda::LoadedSheet* s = map.findSheet(sheet);
+    EXPECT_NE(s, nullptr) << sheet;
+    return *s;
+}
+
+bool Holds(const kelda::StringPool& pool, const std::string& text)
+{
+    const auto& all = pool.strings();
+    return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+bool Imported(int sheet)
+{
+    return std::find(std::begin(kImportedSheets), std::end(kImportedSheets), sheet) !=
+           std::end(kImportedSheets);
+}
 
 int Route(const QString& map, std::vector<LonLat> points, int preference, QJsonObject& report,
           double driveKmh = 0)
@@ -58,8 +81,11 @@ TEST(SampleRoutes, RoadsLeavingASheetGoOnInTheNext)
         ++degree[net.edge(e).from];
         ++degree[net.edge(e).to];
     }
+    // The generated sheets agree on every border point; an imported sheet's clipped roads meet
+    // the generated streets only where one comes near, so only some of its border nodes go on.
     int borderNodes = 0;
-    for (const auto& sheet : map.sheets())
+    for (const auto& sheet : map.sheets()) {
+        int importedJoined = 0;
         for (const kelda::RoadNode& b : sheet->content.roads.nodes) {
             if (!(b.flags & kelda::kBorderNode))
                 continue;
@@ -69,11 +95,51 @@ TEST(SampleRoutes, RoadsLeavingASheetGoOnInTheNext)
                 if (kelda::DistanceMetres(net.node(n), b.position) <=
                     kelda::RoadNetwork::kJoinMetres)
                     joined = std::max(joined, degree[n]);
+            if (Imported(sheet->sheet)) {
+                importedJoined += joined >= 2;
+                continue;
+            }
             EXPECT_GE(joined, 2) << "sheet " << sheet->sheet << " border node at "
                                  << kelda::UnitsToDegrees(b.position.lon) << ","
                                  << kelda::UnitsToDegrees(b.position.lat);
         }
+        if (Imported(sheet->sheet)) {
+            EXPECT_GE(importedJoined, 4) << "sheet " << sheet->sheet;
+        }
+    }
     EXPECT_GT(borderNodes, 50);
+}
+
+TEST(SampleRoutes, TripsFromTheImportedSheetsReachTiananmen)
+{
+    kelda::MapData map;
+    ASSERT_EQ(map.loadInstalled((kProgram + QStringLiteral("/map")).toStdString()), 5);
+    const kelda::StringPool& beijing = SheetOf(map, kBeijing).content.roads.strings;
+    for (int sheet : kImportedSheets) {
+        const kelda::SheetContent& content = SheetOf(map, sheet).content;
+        const kelda::GeoBox& box = content.drawing.bounds;
+        const LonLat centre{kelda::UnitsToDegrees(box.minLon / 2 + box.maxLon / 2),
+                            kelda::UnitsToDegrees(box.minLat / 2 + box.maxLat / 2)};
+        for (int preference : {1, 2}) {
+            SCOPED_TRACE(sheet * 10 + preference);
+            QJsonObject report;
+            ASSERT_EQ(Route(kProgram, {centre, kTiananmen}, preference, report), kRouted)
+                << report[QStringLiteral("error")].toString().toStdString();
+            // Real street names first, the generated city's at the end.
+            bool real = false, generated = false;
+            for (const QJsonValue& row : report[QStringLiteral("road_book")].toArray()) {
+                const std::string name =
+                    row.toObject()[QStringLiteral("name")].toString().toStdString();
+                if (name.empty())
+                    continue;
+                const bool inImport = Holds(content.roads.strings, name);
+                const bool inBeijing = Holds(beijing, name);
+                real |= inImport && !inBeijing;
+                generated |= inBeijing && !inImport;
+            }
+            EXPECT_TRUE(real && generated);
+        }
+    }
 }
 
 TEST(SampleRoutes, CitiesJoinOverTheOverviewsNationalRoads)
@@ -114,12 +180,20 @@ TEST(SampleRoutes, EveryTripInsideBeijingRoutesOnTheDefaultSheets)
     QStringList said;
     kelda::NavigationEngine engine(
         map, [&](const QString& text, int) { said << text; }, nullptr, nullptr);
+    int inImported = 0;
     for (int i = 0; i < 60; ++i) {
         engine.SetRoutePreference(1 + i % 2);
-        engine.SetStartPoint(lon(rng), lat(rng), 0, 1, QString());
-        engine.SetEndPoint(lon(rng), lat(rng), 0, 1, QString());
+        const double points[] = {lon(rng), lat(rng), lon(rng), lat(rng)};
+        for (int end = 0; end < 2; ++end)
+            for (int sheet : kImportedSheets)
+                inImported += SheetOf(map, sheet)
+                                  .content.drawing.bounds.contains(kelda::GeoPointFromDegrees(
+                                      points[2 * end], points[2 * end + 1]));
+        engine.SetStartPoint(points[0], points[1], 0, 1, QString());
+        engine.SetEndPoint(points[2], points[3], 0, 1, QString());
         EXPECT_TRUE(engine.PlanRoute()) << i << ": " << said.join(' ').toStdString();
     }
+    EXPECT_GT(inImported, 0);
 }
 
 TEST(SampleRoutes, NoRoadNearAnEndIsReportedAsNoRoute)

@@ -5,6 +5,7 @@
 #include "keldamap/navigation/testing/GridGraph.h"
 #include "keldamap/navigation/testing/ReferenceCheck.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -182,6 +183,54 @@ TEST(Router, TheMoreDetailedSheetWinsInsideItsCoverage)
     EXPECT_NEAR(route.lengthM(), 2300, 2);
     ASSERT_TRUE(Plan(net, {At(500, 300), At(2500, 0)}, RoutePreference::Time, route));
     EXPECT_NEAR(route.lengthM(), 2300, 2);
+}
+
+TEST(Router, CutEndsMeetTheDetailedSheetsRoadsAcrossAGap)
+{
+    // The overview road is cut at the city's west and east edges; the city's own road reaches
+    // those edges `gapM` further north, one-way eastwards in the last case.
+    struct Case
+    {
+        double gapM;
+        std::uint8_t flags;
+        bool westToCity, cityToWest;
+    } cases[] = {{40, 0, true, true},
+                 {250, 0, true, true},
+                 {400, 0, false, false},
+                 {40, kOneWayForward, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gapM);
+        SheetBuilder overview(1000, 1), city(1101, 1);
+        overview.setBounds(BoxOf(-5000, -5000, 5000, 5000));
+        city.setBounds(BoxOf(0, -500, 1000, 500));
+        overview.addRoad(FeatureClass::Trunk, {At(-2000, 0), At(3000, 0)}, "国道");
+        city.addRoad(FeatureClass::Residential, {At(0, c.gapM), At(1000, c.gapM)}, "城内路",
+                     c.flags);
+        const SheetContent o = overview.build(), z = city.build();
+        RoadNetwork net;
+        net.buildLayered({{&o.roads, SheetCoverage::of(o)}, {&z.roads, SheetCoverage::of(z)}});
+
+        Route route;
+        const GeoPoint west = At(-1500, 0), inCity = At(500, c.gapM), east = At(2500, 0);
+        ASSERT_EQ(Plan(net, {west, inCity}, RoutePreference::Distance, route), c.westToCity);
+        EXPECT_EQ(Plan(net, {inCity, west}, RoutePreference::Time, route), c.cityToWest);
+        if (!c.westToCity)
+            continue;
+        // Over a connector of the real distance: the costs stay exact.
+        ASSERT_TRUE(Plan(net, {west, east}, RoutePreference::Distance, route));
+        EXPECT_NEAR(route.lengthM(), 4000 + 2 * c.gapM, 1);
+        int connectors = 0;
+        for (std::uint32_t e = 0; e < net.edgeCount(); ++e) {
+            const NetworkEdge& edge = net.edge(e);
+            if (std::fabs(EastOf(net.node(edge.from)) - EastOf(net.node(edge.to))) > 1)
+                continue;
+            ++connectors;
+            EXPECT_NEAR(edge.lengthM, c.gapM, 0.5);
+            EXPECT_EQ(edge.name, kNoString);
+            EXPECT_EQ(edge.roadClass, FeatureClass::Residential);
+        }
+        EXPECT_EQ(connectors, 2);
+    }
 }
 
 TEST(Router, SnapsToTheNearestRoadOfTheMainNetwork)
