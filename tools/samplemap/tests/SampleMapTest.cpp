@@ -408,7 +408,6 @@ TEST(SampleMap, SeaIsOpenAndNeighboursAreLandOfTheirOwn)
         {"青岛", 120.38, 36.07, OwnLand},
         {"宁波", 121.55, 29.87, OwnLand},
         {"北海", 109.12, 21.48, OwnLand},
-        // Far from the regions, still on the widest view.
         {"阿克托别", 57.2, 50.3, Neighbour},
         {"新西伯利亚", 82.9, 55.0, Neighbour},
         {"孟买", 72.88, 19.08, Neighbour},
