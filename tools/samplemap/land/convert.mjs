@@ -50,17 +50,49 @@ const inBox = ([x, y], box) => {
 };
 const toleranceAt = (p) => tiers.find((t) => inBox(p, t.box))?.toleranceM ?? tiers.at(-1).toleranceM;
 
+// Land across 180° (Fiji, Wrangel, Eurasia's east end) has an outer ring that jumps twice from
+// one side to the other; read flat, those edges would span the world. It is split into the
+// part on either side, each closed along its edge of the map.
+const splitAtAntimeridian = (poly) => {
+  const [outer, ...holes] = poly;
+  const jumps = [];
+  outer.forEach((p, k) => k && Math.abs(p[0] - outer[k - 1][0]) > 180 && jumps.push(k));
+  if (jumps.length !== 2)
+    return [poly]; // Antarctica's ring runs along the map's bottom edge, as it should read flat
+  const [j1, j2] = jumps;
+  const chains = [outer.slice(j1, j2), [...outer.slice(j2, -1), ...outer.slice(0, j1)]];
+  return chains.map((chain) => {
+    const side = Math.sign(chain[0][0]) * 180; // a chain starts next to its jump
+    const ring = [...chain, [side, chain.at(-1)[1]], [side, chain[0][1]], chain[0]];
+    return [ring, ...holes.filter((h) => Math.sign(h[0][0]) * 180 === side)];
+  });
+};
 const landOf = (atlas) => {
   const topo = require(path.join(here, 'node_modules', 'world-atlas', atlas));
   const land = feature(topo, topo.objects.land);
-  return (land.features ?? [land]).flatMap(({ geometry: g }) =>
-    g.type === 'Polygon' ? [g.coordinates] : g.coordinates);
+  return (land.features ?? [land])
+    .flatMap(({ geometry: g }) => (g.type === 'Polygon' ? [g.coordinates] : g.coordinates))
+    .flatMap(splitAtAntimeridian);
 };
-const pieces = tiers.map((t, i) => {
-  const clipped = polygonClipping.intersection(landOf(t.atlas), t.box);
-  return i ? polygonClipping.difference(clipped, ...tiers.slice(0, i).map((u) => u.box)) : clipped;
+// Clipping whole continents at once can leave bridges across the sea, so the outer tiers are
+// clipped in cells of this size. Pieces meet along cell and tier edges; the regions lie in the
+// first tier.
+const CELL_DEG = 30;
+const cells = ([[[x0, y0], , [x1, y1]]]) => {
+  const out = [];
+  for (let x = x0; x < x1; x += CELL_DEG)
+    for (let y = y0; y < y1; y += CELL_DEG)
+      out.push(rect(x, y, Math.min(x + CELL_DEG, x1), Math.min(y + CELL_DEG, y1)));
+  return out;
+};
+const foreign = tiers.flatMap((t, i) => {
+  const land = landOf(t.atlas);
+  if (!i)
+    return polygonClipping.difference(polygonClipping.intersection(land, t.box), ...own);
+  const inner = tiers.slice(0, i).map((u) => u.box);
+  return cells(t.box).flatMap((cell) =>
+    polygonClipping.difference(polygonClipping.intersection(land, cell), ...inner));
 });
-const foreign = polygonClipping.difference(polygonClipping.union(...pieces), ...own);
 
 // Local metres of a small step at a latitude.
 const metres = (a, b) => {
