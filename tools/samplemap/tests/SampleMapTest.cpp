@@ -395,13 +395,24 @@ TEST(SampleMap, SeaIsOpenAndNeighboursAreLandOfTheirOwn)
         double lon, lat;
         Under under;
     } cases[] = {
-        {"东海", 125.0, 28.0, Sea},           {"黄海", 123.0, 35.5, Sea},
-        {"南海", 114.0, 14.0, Sea},           {"渤海", 120.0, 38.8, Sea},
-        {"乌兰巴托", 106.9, 47.9, Neighbour}, {"河内", 105.85, 21.03, Neighbour},
-        {"首尔", 126.98, 37.57, Neighbour},   {"新德里", 77.2, 28.6, Neighbour},
-        {"阿拉木图", 76.9, 43.25, Neighbour}, {"大连", 121.61, 38.91, OwnLand},
-        {"青岛", 120.38, 36.07, OwnLand},     {"宁波", 121.55, 29.87, OwnLand},
+        {"东海", 125.0, 28.0, Sea},
+        {"黄海", 123.0, 35.5, Sea},
+        {"南海", 114.0, 14.0, Sea},
+        {"渤海", 120.0, 38.8, Sea},
+        {"乌兰巴托", 106.9, 47.9, Neighbour},
+        {"河内", 105.85, 21.03, Neighbour},
+        {"首尔", 126.98, 37.57, Neighbour},
+        {"新德里", 77.2, 28.6, Neighbour},
+        {"阿拉木图", 76.9, 43.25, Neighbour},
+        {"大连", 121.61, 38.91, OwnLand},
+        {"青岛", 120.38, 36.07, OwnLand},
+        {"宁波", 121.55, 29.87, OwnLand},
         {"北海", 109.12, 21.48, OwnLand},
+        {"阿克托别", 57.2, 50.3, Neighbour},
+        {"新西伯利亚", 82.9, 55.0, Neighbour},
+        {"孟买", 72.88, 19.08, Neighbour},
+        {"孟加拉湾", 88.0, 15.0, Sea},
+        {"菲律宾海", 132.0, 18.0, Sea},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AreaAt(overview, FC::Land, c.lon, c.lat), c.under == OwnLand ? 0 : -1) << c.name;
