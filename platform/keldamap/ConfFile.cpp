@@ -1,11 +1,9 @@
 #include "keldamap/ConfFile.h"
 
+#include "common/AtomicFile.h"
 #include "common/SetAside.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace kelda {
@@ -37,16 +35,10 @@ ConfEntries ReadConfFile(const QString& path)
 
 bool WriteConfFile(const QString& path, const QString& comment, const ConfEntries& entries)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out << "# " << comment << '\n';
+    QString text = QStringLiteral("# ") + comment + QLatin1Char('\n');
     for (const auto& [key, value] : entries)
-        out << key << '=' << value << '\n';
-    out.flush();
-    return file.commit();
+        text += key + QLatin1Char('=') + value + QLatin1Char('\n');
+    return WriteFileAtomically(path, text.toUtf8());
 }
 
 } // namespace kelda
