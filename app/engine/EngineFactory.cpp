@@ -1,6 +1,6 @@
 #include "engine/EngineFactory.h"
 
-#include "keldamap/KeldaMapControl.h"
+#include "keldamap/control/KeldaMapControl.h"
 
 EngineFactory MapEngineFactory(const QString& programFolder)
 {

@@ -1,6 +1,6 @@
 #include "gps/GpsLink.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "keldamap/sheet/SheetFiles.h"
 #include "mapupdate/DownloadResult.h"
 #include "mapupdate/MapServer.h"
+#include "sheet/SheetFiles.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "search/DirectoryDlg.h"
 
 #include "engine/EngineHandle.h"
-#include "engine/KeldaMap.h"
-#include "search/AddressBookTypeTable.h"
+#include "interface/AddressBookTypeTable.h"
+#include "interface/KeldaMap.h"
 #include "search/ResultList.h"
 #include "widgets/UserPrompts.h"
 

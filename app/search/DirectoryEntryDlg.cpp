@@ -1,6 +1,6 @@
 #include "search/DirectoryEntryDlg.h"
 
-#include "search/AddressBookTypeTable.h"
+#include "interface/AddressBookTypeTable.h"
 #include "search/SearchCombos.h"
 #include "widgets/FadeOut.h"
 

@@ -1,6 +1,6 @@
 #include "search/KeyWordQueryDlg.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "search/SearchMessages.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "search/ScopeQueryDlg.h"
 
 #include "engine/EngineHandle.h"
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
+#include "interface/SearchRadiusTable.h"
 #include "search/SearchCombos.h"
 #include "search/SearchMessages.h"
-#include "search/SearchRadiusTable.h"
 #include "search/SearchResultFormat.h"
 #include "shell/FrameServices.h"
 

@@ -1,10 +1,10 @@
 #include "search/SearchCombos.h"
 
-#include "engine/KeldaMap.h"
-#include "search/AddressBookTypeTable.h"
-#include "search/PlaceCategoryTree.h"
-#include "search/RegionTable.h"
-#include "search/SearchRadiusTable.h"
+#include "interface/AddressBookTypeTable.h"
+#include "interface/KeldaMap.h"
+#include "interface/PlaceCategoryTree.h"
+#include "interface/RegionTable.h"
+#include "interface/SearchRadiusTable.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
 #include "search/SearchPage.h"
 
 #include "engine/EngineHandle.h"
-#include "engine/KeldaMap.h"
-#include "search/RegionTable.h"
+#include "interface/KeldaMap.h"
+#include "interface/RegionTable.h"
 #include "search/ResultList.h"
 #include "search/SearchCombos.h"
 #include "search/SearchResultFormat.h"

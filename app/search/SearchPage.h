@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "shell/PageDirectory.h"
 
 #include <QStringList>

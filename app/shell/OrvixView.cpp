@@ -2,7 +2,7 @@
 
 #include "common/ProgramFolder.h"
 #include "engine/EngineHandle.h"
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "navigation/paths/PathSaver.h"
 #include "navigation/routelines/RouteLineEditor.h"
 #include "navigation/tracks/TrackSwitches.h"
@@ -154,8 +154,10 @@ void COrvixView::CreateEngine()
 // their commands exist once it does.
 void COrvixView::CreateStoredItemCommands()
 {
-    routeLines_ =
-        std::make_unique<RouteLineEditor>(RouteLineViewState::Of(*this), *engine_, programFolder_);
+    routeLines_ = std::make_unique<RouteLineEditor>(
+        RouteLineViewState{waypoints, loadedRouteLine, routeLineEditing, mouseTool, clickLongitude,
+                           clickLatitude, this},
+        *engine_, programFolder_);
     routeLines_->RegisterCommands(commands_);
     paths_ =
         std::make_unique<PathSaver>(savedPathNumber, routeLineEditing, *engine_, programFolder_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineFactory.h"
+#include "navigation/routelines/RouteLineFile.h"
 #include "navigation/workflow/AddressBookEntry.h"
 #include "shell/CommandTable.h"
 
@@ -19,16 +20,6 @@ struct MapMenuItem;
 class NavigationWorkflow;
 class PrivateMessage;
 class QMenu;
-
-// One 32-byte waypoint of a route line: number, position in 1/360000 degree
-// and a 20-byte GBK name.
-struct RouteLinePoint
-{
-    int number = 0;
-    int longitude = 0;
-    int latitude = 0;
-    QString name;
-};
 
 // The map view: hosts the engine control, which fills it, and turns the user's
 // map commands, keys and mouse gestures into engine operations. It registers

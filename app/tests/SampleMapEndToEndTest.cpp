@@ -1,7 +1,7 @@
 // The whole program on the sample map: the real engine in the main frame, driven
 // through the engine interface the pages use.
 #include "engine/EngineHandle.h"
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "navigation/workflow/NavigationCommandIds.h"
 #include "search/QuickQueryDlg.h"
 #include "shell/CommandIds.h"

@@ -1,8 +1,8 @@
 #include "sheetsync/SheetSync.h"
 
-#include "keldamap/sheet/SheetCodec.h"
-#include "keldamap/sheet/SheetDirectory.h"
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/SheetCodec.h"
+#include "sheet/SheetDirectory.h"
+#include "sheet/SheetFiles.h"
 
 #include <algorithm>
 #include <charconv>

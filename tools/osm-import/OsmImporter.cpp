@@ -2,7 +2,7 @@
 
 #include "PinyinInitials.h"
 #include "RoadTags.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>

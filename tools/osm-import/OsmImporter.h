@@ -5,7 +5,7 @@
 // sheet's region and district.
 
 #include "PlaceCategories.h"
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/SheetFiles.h"
 
 #include <cstdint>
 #include <filesystem>

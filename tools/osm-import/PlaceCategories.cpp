@@ -1,6 +1,6 @@
 #include "PlaceCategories.h"
 
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/SheetFiles.h"
 
 #include <algorithm>
 #include <cstring>

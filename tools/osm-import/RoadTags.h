@@ -3,7 +3,7 @@
 // How OpenStreetMap tags of a way become a road of the engine: class, direction, speed,
 // flags, name and whether cars may use it.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "SheetOutput.h"
 
-#include "keldamap/sheet/SheetDirectory.h"
+#include "sheet/SheetDirectory.h"
 #include "sheetsync/SheetSync.h"
 
 #include <algorithm>

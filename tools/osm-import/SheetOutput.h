@@ -3,7 +3,7 @@
 // Where an imported sheet goes: its own folder (the four files and its catalogue line), the
 // program folder's sheet store and the map server's folder.
 
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/SheetFiles.h"
 
 #include <cstdint>
 #include <filesystem>

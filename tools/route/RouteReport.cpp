@@ -1,6 +1,6 @@
 #include "RouteReport.h"
 
-#include "keldamap/MapData.h"
+#include "keldamap/core/MapData.h"
 #include "keldamap/navigation/NavigationEngine.h"
 
 #include <QDir>

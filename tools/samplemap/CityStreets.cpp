@@ -1,7 +1,7 @@
 #include "CityStreets.h"
 
 #include "Random.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "Geometry.h"
 #include "SourceData.h"
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "NmeaLog.h"
 
 #include "Random.h"
-#include "keldamap/sheet/GeoMath.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/GeoMath.h"
+#include "sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <array>

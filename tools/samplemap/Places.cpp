@@ -1,7 +1,7 @@
 #include "Places.h"
 
 #include "StreetNames.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>

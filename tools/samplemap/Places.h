@@ -9,7 +9,7 @@
 #include "RoadNetwork.h"
 #include "SourceData.h"
 #include "Text.h"
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <set>
 #include <string>

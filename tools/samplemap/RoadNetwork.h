@@ -3,7 +3,7 @@
 // The roads of one sheet before they go to the sheet writer: polylines in sheet units with
 // their class, name and junction grade, joined where they cross.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Districts.h"
 #include "Random.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "RoadNetwork.h"
 #include "SourceData.h"
 #include "Text.h"
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/SheetFiles.h"
 
 #include <optional>
 #include <string>

@@ -9,8 +9,8 @@
 
 #include "NmeaLog.h"
 #include "SampleSheets.h"
-#include "keldamap/sheet/SheetDirectory.h"
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/SheetDirectory.h"
+#include "sheet/SheetFiles.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,11 +3,11 @@
 // installed, and the version file names every listed sheet and many unknown
 // ones, as a server's file for the whole country would.
 
-#include "keldamap/sheet/SheetDirectory.h"
-#include "keldamap/sheet/testing/FixtureSheets.h"
 #include "mapupdate/MapSheetCatalogue.h"
 #include "mapupdate/SheetSyncAdapter.h"
 #include "mapupdate/VersionFile.h"
+#include "sheet/SheetDirectory.h"
+#include "sheet/testing/FixtureSheets.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>

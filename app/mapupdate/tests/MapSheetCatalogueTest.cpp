@@ -1,9 +1,9 @@
 #include "mapupdate/MapSheetCatalogue.h"
 
-#include "keldamap/sheet/testing/FixtureSheets.h"
 #include "mapupdate/MapServer.h"
 #include "mapupdate/SheetSyncAdapter.h"
 #include "mapupdate/VersionFile.h"
+#include "sheet/testing/FixtureSheets.h"
 #include "support/FakeSheetSync.h"
 #include "support/TempFolder.h"
 

@@ -1,11 +1,11 @@
 // A whole map update against the real sheet store and a real HTTP server:
 // version check, catalogue, download, import, and the sheet shown as current.
-#include "keldamap/sheet/testing/FixtureSheets.h"
 #include "mapupdate/MapDownloadDlg.h"
 #include "mapupdate/MapSelectDlg.h"
 #include "mapupdate/MapServer.h"
 #include "mapupdate/MapTreeImages.h"
 #include "mapupdate/SheetSyncAdapter.h"
+#include "sheet/testing/FixtureSheets.h"
 #include "shell/PrivateMessage.h"
 #include "support/FakeFrame.h"
 #include "support/HttpTestServers.h"

@@ -4,8 +4,8 @@
 // and both ways the engine takes a route back.
 
 #include "keldamap/navigation/RouteCodec.h"
-#include "keldamap/sheet/Crc32.h"
 #include "navigation/paths/PathFile.h"
+#include "sheet/Crc32.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // the engine loads them.
 
 #include "common/fuzz/ScratchFolder.h"
-#include "keldamap/places/GpxFile.h"
-#include "keldamap/places/TrackStore.h"
+#include "keldamap/tracks/GpxFile.h"
+#include "keldamap/tracks/TrackStore.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "navigation/paths/PathSaver.h"
 
 #include "common/AtomicFile.h"
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "navigation/paths/PathFile.h"
 #include "navigation/paths/ProgrammRouteDlg.h"
 #include "navigation/routelines/StoredFile.h"

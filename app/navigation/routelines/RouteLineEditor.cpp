@@ -1,7 +1,7 @@
 #include "navigation/routelines/RouteLineEditor.h"
 
 #include "common/AtomicFile.h"
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "navigation/routelines/LaneDlg.h"
 #include "navigation/routelines/RouteLineFile.h"
 #include "navigation/routelines/StoredFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OrvixView.h"
+#include "navigation/routelines/RouteLineFile.h"
 
 #include <QString>
 #include <vector>
@@ -21,13 +21,6 @@ struct RouteLineViewState
     const double& clickLatitude;
     // Takes the keyboard focus back after a move; may be null.
     QWidget* focusWidget;
-
-    static RouteLineViewState Of(COrvixView& view)
-    {
-        return {view.waypoints, view.loadedRouteLine, view.routeLineEditing,
-                view.mouseTool, view.clickLongitude,  view.clickLatitude,
-                &view};
-    }
 };
 
 // The actions of the map view's route-line menu (menu 234) on the route line

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shell/OrvixView.h"
-
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -9,6 +7,16 @@
 // The route-line file "%d.fci": the 32-bit waypoint count, then one 32-byte
 // RouteLinePoint per waypoint in route order (number, longitude and latitude
 // in 1/360000 degree, 20-byte zero-filled GBK name).
+// One 32-byte waypoint of a route line: number, position in 1/360000 degree
+// and a 20-byte GBK name.
+struct RouteLinePoint
+{
+    int number = 0;
+    int longitude = 0;
+    int latitude = 0;
+    QString name;
+};
+
 namespace routelinefile {
 constexpr int kPointSize = 32;
 constexpr int kNameField = 20;

@@ -1,6 +1,6 @@
 #include "navigation/tracks/TrackSwitches.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandTable.h"
 

@@ -1,7 +1,7 @@
 #include "navigation/tracks/TrochiodDlg.h"
 
 #include "engine/EngineHandle.h"
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "navigation/tracks/TrochiodEditDlg.h"
 #include "navigation/workflow/PlaybackKind.h"
 #include "shell/FrameServices.h"

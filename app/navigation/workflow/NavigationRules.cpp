@@ -1,6 +1,6 @@
 #include "navigation/workflow/NavigationRules.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "navigation/workflow/NavigationCommandIds.h"
 #include "navigation/workflow/PlaybackKind.h"
 #include "shell/CommandIds.h"

@@ -1,6 +1,6 @@
 #include "navigation/workflow/VoiceSettingsDlg.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "widgets/FadeOut.h"
 
 #include <QCheckBox>

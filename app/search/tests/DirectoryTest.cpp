@@ -1,4 +1,4 @@
-#include "search/AddressBookTypeTable.h"
+#include "interface/AddressBookTypeTable.h"
 #include "search/DirectoryDlg.h"
 #include "search/tests/SearchTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "search/SearchCombos.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "search/SearchResultFormat.h"
 #include "search/tests/SearchTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "engine/EngineHandle.h"
 #include "engine/testing/RecordingKeldaMap.h"
 #include "gps/PortMap.h"
-#include "keldamap/places/TrackStore.h"
+#include "keldamap/tracks/TrackStore.h"
 #include "shell/MainFrame.h"
 #include "widgets/Notifier.h"
 #include "widgets/testing/ScriptedPrompts.h"

@@ -1,6 +1,6 @@
 #include "shell/view/LayerControlDlg.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "widgets/FadeOut.h"
 
 #include <QComboBox>

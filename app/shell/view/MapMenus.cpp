@@ -1,6 +1,6 @@
 #include "shell/view/MapMenus.h"
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "navigation/workflow/NavigationCommandIds.h"
 #include "shell/CommandIds.h"
 #include "shell/view/MapMenuIds.h"

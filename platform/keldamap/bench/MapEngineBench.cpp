@@ -14,11 +14,11 @@
 // Counters report what was in view and drawn; "rss_mb" the resident memory after loading;
 // "median_ms" and "p99_ms" the frame times of the drive and the pan.
 
-#include "keldamap/FrameCache.h"
-#include "keldamap/LayerSet.h"
-#include "keldamap/MapData.h"
-#include "keldamap/MapRenderer.h"
-#include "keldamap/MapStyle.h"
+#include "keldamap/core/FrameCache.h"
+#include "keldamap/core/LayerSet.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/MapRenderer.h"
+#include "keldamap/core/MapStyle.h"
 #include "keldamap/tools/DemoMaps.h"
 
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #include "keldamap/navigation/NavigationEngine.h"
 
-#include "keldamap/MapData.h"
-#include "keldamap/Viewport.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/Viewport.h"
 #include "keldamap/navigation/NavigationPainter.h"
 #include "keldamap/navigation/NearestPlace.h"
 #include "keldamap/navigation/PromptText.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "keldamap/navigation/NavigationPainter.h"
 
-#include "keldamap/Mercator.h"
+#include "keldamap/core/Mercator.h"
 #include "keldamap/navigation/PromptText.h"
 
 #include <QFontMetricsF>

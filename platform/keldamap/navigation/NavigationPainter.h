@@ -4,7 +4,7 @@
 // labels, the route line with its numbered waypoints, and while guiding a panel with the next
 // manoeuvre. What to draw is gathered into a scene by the navigation engine.
 
-#include "keldamap/Viewport.h"
+#include "keldamap/core/Viewport.h"
 #include "keldamap/navigation/GuidancePanel.h"
 #include "keldamap/navigation/Route.h"
 

@@ -8,7 +8,7 @@
 //   kind 3 expressway entrance category 3 交通服务, subcategory 13 高速公路出入口
 //   kind 4 supermarket         category 4 工商企业, subcategory 8 超市、自选商场
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <QString>
 #include <cstdint>

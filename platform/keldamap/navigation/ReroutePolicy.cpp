@@ -1,7 +1,7 @@
 #include "keldamap/navigation/ReroutePolicy.h"
 
 #include "keldamap/navigation/RoadNetwork.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <cmath>
 

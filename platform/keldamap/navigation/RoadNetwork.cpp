@@ -2,8 +2,8 @@
 
 #include "keldamap/navigation/TurnClassifier.h"
 #include "keldamap/navigation/TurnCost.h"
-#include "keldamap/sheet/GeoMath.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/GeoMath.h"
+#include "sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>

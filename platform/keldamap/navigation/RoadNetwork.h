@@ -19,7 +19,7 @@
 // onto roads.
 
 #include "keldamap/navigation/SheetCoverage.h"
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <array>
 #include <cstdint>

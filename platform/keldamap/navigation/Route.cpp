@@ -1,6 +1,6 @@
 #include "keldamap/navigation/Route.h"
 
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>

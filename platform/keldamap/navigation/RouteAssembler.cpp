@@ -1,8 +1,8 @@
 #include "keldamap/navigation/RouteAssembler.h"
 
 #include "keldamap/navigation/TurnClassifier.h"
-#include "keldamap/sheet/GeoMath.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/GeoMath.h"
+#include "sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>

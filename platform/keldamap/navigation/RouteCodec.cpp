@@ -1,7 +1,7 @@
 #include "keldamap/navigation/RouteCodec.h"
 
-#include "keldamap/sheet/ByteStream.h"
-#include "keldamap/sheet/Crc32.h"
+#include "sheet/ByteStream.h"
+#include "sheet/Crc32.h"
 
 #include <cmath>
 #include <cstring>

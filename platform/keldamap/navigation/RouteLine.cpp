@@ -1,6 +1,6 @@
 #include "keldamap/navigation/RouteLine.h"
 
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <cmath>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "keldamap/navigation/PromptText.h"
 #include "keldamap/navigation/RoadNetwork.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "keldamap/navigation/Router.h"
 
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "keldamap/navigation/SheetCoverage.h"
 
-#include "keldamap/sheet/GeoMath.h"
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/GeoMath.h"
+#include "sheet/SheetFiles.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // The area a map sheet covers, for layering the road graphs of sheets that overlap: rings in
 // sheet units, filled even-odd.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <vector>
 

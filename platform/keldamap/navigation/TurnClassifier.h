@@ -17,7 +17,7 @@
 // Where the junction offers no other exit and the road keeps its name, the road only bends:
 // no manoeuvre, however sharp.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <string>
 #include <vector>

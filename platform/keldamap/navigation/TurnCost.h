@@ -4,7 +4,7 @@
 // right, so turning left crosses the oncoming lanes; the values are fixed times that make a
 // route through side streets with many turns dearer than staying on the main road.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "keldamap/places/PlaceEngine.h"
 
-#include "keldamap/MapData.h"
-#include "keldamap/RegionIndex.h"
-#include "keldamap/Viewport.h"
-#include "keldamap/places/OverlayPainter.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/RegionIndex.h"
+#include "keldamap/core/Viewport.h"
+#include "keldamap/tracks/OverlayPainter.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -47,13 +47,13 @@
 //   SetGpsFix (OnGpsFix) record 1 lets the fix into the track while recording is on. Only the
 //                        receiver's fixes are recorded; the simulated drive never is.
 
-#include "engine/KeldaMap.h"
+#include "interface/KeldaMap.h"
 #include "keldamap/places/AddressBookStore.h"
 #include "keldamap/places/PlaceSearches.h"
 #include "keldamap/places/RoadSnapper.h"
-#include "keldamap/places/TrackRecorder.h"
-#include "keldamap/places/TrackReplay.h"
-#include "keldamap/places/TrackStore.h"
+#include "keldamap/tracks/TrackRecorder.h"
+#include "keldamap/tracks/TrackReplay.h"
+#include "keldamap/tracks/TrackStore.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "keldamap/places/PlaceIndex.h"
 
-#include "keldamap/MapData.h"
-#include "keldamap/RegionIndex.h"
-#include "keldamap/sheet/GeoMath.h"
-#include "search/RegionTable.h"
+#include "interface/RegionTable.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/RegionIndex.h"
+#include "sheet/GeoMath.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -7,7 +7,7 @@
 // Entries are sorted by region, then rank (highest first), then pinyin initials and name, which
 // is the order in which the searches return them within each group of matches.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "keldamap/places/RoadSnapper.h"
 
-#include "keldamap/MapData.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "keldamap/core/MapData.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>

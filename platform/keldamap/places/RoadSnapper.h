@@ -3,7 +3,7 @@
 // Moves recorded positions onto the road network of the loaded sheets: a point within
 // kSnapMetres of a road goes to the nearest point of the nearest road, others stay as they are.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <cstdint>
 #include <vector>

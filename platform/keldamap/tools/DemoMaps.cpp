@@ -1,6 +1,6 @@
 #include "keldamap/tools/DemoMaps.h"
 
-#include "keldamap/sheet/SheetDirectory.h"
+#include "sheet/SheetDirectory.h"
 
 #include <algorithm>
 #include <cmath>

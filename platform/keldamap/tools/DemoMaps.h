@@ -3,7 +3,7 @@
 // Generated map sheets for the benchmarks and the screenshots: a dense city and a country of
 // 32 regions. Deterministic for a given seed. They are test data, not a map of any real place.
 
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/SheetBuilder.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -7,7 +7,7 @@
 // sheets: overview.png (all of them) and day.png, night.png and birdseye.png at street level at
 // the chief seat of the most detailed sheet.
 
-#include "keldamap/KeldaMapControl.h"
+#include "keldamap/control/KeldaMapControl.h"
 #include "keldamap/tools/DemoMaps.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "sheetsync/SheetSync.h"
 
-#include "keldamap/sheet/SheetFiles.h"
-#include "keldamap/sheet/testing/FixtureSheets.h"
+#include "sheet/SheetFiles.h"
+#include "sheet/testing/FixtureSheets.h"
 
 #include <filesystem>
 #include <functional>

@@ -3,12 +3,12 @@
 #include "OsmImporter.h"
 #include "OsmXmlCounts.h"
 #include "RoadTags.h"
-#include "keldamap/KeldaMapControl.h"
-#include "keldamap/MapNotices.h"
+#include "keldamap/control/KeldaMapControl.h"
+#include "keldamap/control/MapNotices.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Router.h"
-#include "keldamap/sheet/GeoMath.h"
-#include "keldamap/sheet/SheetDirectory.h"
+#include "sheet/GeoMath.h"
+#include "sheet/SheetDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // Beijing) and every sheet of the sample map server.
 
 #include "RouteReport.h"
-#include "keldamap/MapData.h"
+#include "keldamap/core/MapData.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/navigation/testing/ReferenceCheck.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <QJsonArray>
 #include <algorithm>

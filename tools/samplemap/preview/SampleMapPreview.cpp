@@ -6,12 +6,12 @@
 // Writes beijing-day.png, beijing-night.png, beijing-birdseye.png, beijing-overview.png and
 // national.png.
 
-#include "keldamap/LayerSet.h"
-#include "keldamap/MapData.h"
-#include "keldamap/MapRenderer.h"
-#include "keldamap/MapStyle.h"
-#include "keldamap/Mercator.h"
-#include "keldamap/Viewport.h"
+#include "keldamap/core/LayerSet.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/MapRenderer.h"
+#include "keldamap/core/MapStyle.h"
+#include "keldamap/core/Mercator.h"
+#include "keldamap/core/Viewport.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,13 +1,13 @@
 // Checks the sample map the build made: the program folder's sheets and catalogue, the map
 // server's folder and the drive log.
 
-#include "keldamap/sheet/GeoMath.h"
-#include "keldamap/sheet/SheetDirectory.h"
-#include "keldamap/sheet/SheetFiles.h"
+#include "sheet/GeoMath.h"
+#include "sheet/SheetDirectory.h"
+#include "sheet/SheetFiles.h"
 #include "sheetsync/SheetSync.h"
 #ifdef ORVIX_SAMPLEMAP_HAVE_ENGINE
-#include "keldamap/MapData.h"
-#include "keldamap/RegionIndex.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/RegionIndex.h"
 #endif
 
 #include <QByteArray>

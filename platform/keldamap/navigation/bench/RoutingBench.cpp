@@ -12,13 +12,13 @@
 //   .../Correctness  random pairs of one sheet routed by the router and by a plain Dijkstra over
 //                  the sheet's own geometry; any cost that differs fails the benchmark
 
-#include "keldamap/MapData.h"
+#include "keldamap/core/MapData.h"
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/testing/GridGraph.h"
 #include "keldamap/navigation/testing/ReferenceCheck.h"
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

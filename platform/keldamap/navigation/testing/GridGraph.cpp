@@ -1,6 +1,6 @@
 #include "keldamap/navigation/testing/GridGraph.h"
 
-#include "keldamap/sheet/GeoMath.h"
+#include "sheet/GeoMath.h"
 
 #include <cmath>
 #include <random>

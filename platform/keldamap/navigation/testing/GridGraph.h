@@ -4,7 +4,7 @@
 // blocks, main roads every tenth line, expressways every fortieth, and one-way side streets.
 // Deterministic for a seed.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // Routes random node pairs of one sheet with the router, with and without landmarks, and with
 // the independent reference search, and counts where they disagree on reachability or cost.
 
-#include "keldamap/sheet/SheetModel.h"
+#include "sheet/SheetModel.h"
 
 #include <cstdint>
 #include <string>

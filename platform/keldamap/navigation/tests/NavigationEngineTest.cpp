@@ -1,9 +1,9 @@
 #include "keldamap/navigation/NavigationEngine.h"
 
 #include "TestNetworks.h"
-#include "keldamap/MapData.h"
-#include "keldamap/Mercator.h"
-#include "keldamap/Viewport.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/Mercator.h"
+#include "keldamap/core/Viewport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -7,7 +7,7 @@
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
 #include "keldamap/navigation/RouteAssembler.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/SheetBuilder.h"
 
 #include <vector>
 

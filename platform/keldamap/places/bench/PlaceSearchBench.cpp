@@ -2,10 +2,10 @@
 // area, as a large city sheet has them. Names are built from a small vocabulary so that words and
 // initials recur as they do in real place names.
 
-#include "keldamap/MapData.h"
-#include "keldamap/RegionIndex.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/RegionIndex.h"
 #include "keldamap/places/PlaceIndex.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "sheet/SheetBuilder.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

@@ -1,7 +1,7 @@
 #include "keldamap/places/PlaceEngine.h"
 
 #include "PlaceFixture.h"
-#include "keldamap/Viewport.h"
+#include "keldamap/core/Viewport.h"
 
 #include <QImage>
 #include <QPainter>

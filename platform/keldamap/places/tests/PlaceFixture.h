@@ -7,9 +7,9 @@
 // Region 3 (天津市), sheet 202 east of it, with one place.
 // Sheet 900 (folder 3241, the whole country) carries a second copy of 人民医院 without detail.
 
-#include "keldamap/MapData.h"
-#include "keldamap/RegionIndex.h"
-#include "keldamap/sheet/SheetBuilder.h"
+#include "keldamap/core/MapData.h"
+#include "keldamap/core/RegionIndex.h"
+#include "sheet/SheetBuilder.h"
 
 #include <QString>
 #include <string>

@@ -1,7 +1,7 @@
 #include "common/SetAside.h"
 
 #include "keldamap/places/AddressBookStore.h"
-#include "keldamap/places/TrackStore.h"
+#include "keldamap/tracks/TrackStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,109 @@
+#pragma once
+
+// Draws the map of a viewport into an image: areas with QPainter, the line network (roads,
+// railways, rivers, borders) with the LineRasterizer, then place symbols and labels placed
+// without collisions. Decorations and overlays (vehicle, scale bar, prompts) are the control's.
+
+#include "keldamap/core/LabelImages.h"
+#include "keldamap/core/LabelPlacer.h"
+#include "keldamap/core/LineRasterizer.h"
+#include "keldamap/core/Viewport.h"
+
+#include <QImage>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace kelda {
+
+class LayerSet;
+class MapData;
+class MapStyle;
+struct LoadedSheet;
+
+struct RenderStats
+{
+    int features = 0; // features drawn
+    int segments = 0; // line segments handed to the rasterizer
+    int places = 0;   // place symbols drawn
+    int labels = 0;   // labels placed
+};
+
+class MapRenderer
+{
+public:
+    MapRenderer();
+
+    // Threads for the line network; 0 picks from the machine.
+    void setThreads(int threads);
+    // Screen areas no label or place symbol may cover (decorations over the map).
+    void setKeepClear(std::vector<QRectF> areas) { keepClear_ = std::move(areas); }
+    // `image` must be ARGB32_Premultiplied (or RGB32) and the viewport's size.
+    void render(QImage& image, const Viewport& viewport, const MapData& data,
+                const LayerSet& layers, const MapStyle& style, RenderStats* stats = nullptr);
+
+private:
+    struct Ref
+    {
+        const LoadedSheet* sheet;
+        std::uint32_t feature;
+    };
+    struct RoadLabel
+    {
+        const std::string* name; // in its sheet's string pool
+        int priority;
+        QPointF centre;
+        double angle;
+        double length;
+    };
+    // The lines of one class in screen space, clipped and simplified: runs of points, each
+    // drawn as one polyline.
+    struct Projected
+    {
+        struct Run
+        {
+            std::uint32_t first, count; // into depth, and twice into xy
+            const LoadedSheet* sheet;
+            std::uint32_t feature;
+        };
+        std::vector<float> xy;
+        std::vector<float> depth; // apparent scale per point (1 in the flat views)
+        std::vector<Run> runs;
+        void clear()
+        {
+            xy.clear();
+            depth.clear();
+            runs.clear();
+        }
+    };
+
+    void drawSky(QImage& image, const Viewport& vp, const MapStyle& style);
+    void projectLines(const std::vector<Ref>& refs, const Viewport& vp, const GroundRect& clip,
+                      Projected& out);
+    void projectPart(const LoadedSheet& sheet, std::uint32_t feature, const Part& part,
+                     const Viewport& vp, const GroundRect& clip, double tolerance, Projected& out);
+    // `coversClip` becomes true when the ring holds the whole clip rectangle (and `out` is it).
+    bool projectRing(const LoadedSheet& sheet, const Part& part, const Viewport& vp,
+                     const GroundRect& clip, double tolerance, QPolygonF& out,
+                     bool* coversClip = nullptr);
+    void addLines(const Projected& lines, FeatureClass cls, const MapStyle& style, double zoom,
+                  bool casing, bool collectLabels);
+    const QImage& poiIcon(int major, double radius, const MapStyle& style);
+    void drawPlacesAndLabels(QImage& image, const Viewport& vp, const MapData& data,
+                             const LayerSet& layers, const MapStyle& style, double zoom,
+                             const GeoBox& box, RenderStats& stats);
+
+    int threads_ = 0;
+    std::vector<QRectF> keepClear_;
+    LineRasterizer lines_;
+    LabelPlacer placer_;
+    LabelImages labelImages_;
+    std::vector<RoadLabel> roadLabels_;
+    Projected projected_[32]; // by line class (class value - 32)
+    std::vector<GroundPoint> ground_;
+    std::map<int, QImage> poiIcons_;
+};
+
+} // namespace kelda
