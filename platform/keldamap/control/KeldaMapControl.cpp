@@ -3,6 +3,7 @@
 #include "keldamap/control/MapNotices.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/places/PlaceEngine.h"
+#include "keldamap/tracks/TrackEngine.h"
 #include "sheet/GeoMath.h"
 
 #include <QDir>
@@ -110,6 +111,7 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
         fitPending_ = true;
     }
     createPlaceEngine();
+    createTrackEngine();
     createNavigationEngine();
 }
 
@@ -423,7 +425,7 @@ void KeldaMapControl::SetGpsFix(double longitude, double latitude, double altitu
 {
     if (!ValidLonLat(longitude, latitude))
         return;
-    places_->OnGpsFix(longitude, latitude, altitude, course, speed, year, month, day, hour, minute,
+    tracks_->OnGpsFix(longitude, latitude, altitude, course, speed, year, month, day, hour, minute,
                       second, sourceKind, follow, record);
     navigation_->OnGpsFix(longitude, latitude, course, speed);
     receiverFix_ = {longitude, latitude, course, speed};
@@ -711,11 +713,13 @@ void KeldaMapControl::paintAll(QPainter& p)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (data_.sheets().empty())
         drawNoMapNotice(p);
+    tracks_->PaintTracks(p, viewport_);
     places_->Paint(p, viewport_, displayMode_ == 1);
+    tracks_->PaintVehicle(p, viewport_);
     navigation_->Paint(p, viewport_, displayMode_ == 1);
     drawLabels(p);
     drawMeasurement(p);
-    if (showVehicle_ && hasFix_ && !places_->HidesVehicle())
+    if (showVehicle_ && hasFix_ && !tracks_->HidesVehicle())
         drawVehicle(p);
     drawScaleBar(p);
     drawNotices(p);

@@ -53,6 +53,7 @@
 namespace kelda {
 class NavigationEngine;
 class PlaceEngine;
+class TrackEngine;
 } // namespace kelda
 
 class KeldaMapControl : public QWidget, public CKeldaMap
@@ -117,8 +118,8 @@ public:
     int GetCityCount() const override;
     QString GetCityName(int city) const override;
 
-    // --- Place search, address book and tracks: the place part (places/PlaceEngine.h documents
-    // their constants), forwarded in KeldaMapControlPlaces.cpp.
+    // --- Place search and address book: the place part (places/PlaceEngine.h documents their
+    // constants), forwarded in KeldaMapControlPlaces.cpp.
     void SetSearchCategory(int major, int sub) override;
     int SearchByCategory(int city) override;
     int SearchByInitials(int city, const QString& letters) override;
@@ -170,6 +171,8 @@ public:
     void SetAddressBookMarksVisible(int on) override;
     void ReleaseAddressBook() override;
 
+    // --- Tracks: the track part (tracks/TrackEngine.h documents their constants), forwarded in
+    // KeldaMapControlTracks.cpp.
     bool GetShowTrack() const override;
     void SetShowTrack(bool on) override;
     bool GetCorrectTrack() const override;
@@ -266,6 +269,7 @@ public:
     // Text of the measurement shown (coordinates or distance), empty without one.
     QString MeasurementText() const;
     const kelda::PlaceEngine& places() const { return *places_; }
+    const kelda::TrackEngine& tracks() const { return *tracks_; }
     // The vehicle arrow is on the map: shown, and placed by a fix or a simulated drive.
     bool VehicleShown() const { return showVehicle_ && hasFix_; }
     kelda::NavigationEngine& navigation() { return *navigation_; }
@@ -321,7 +325,11 @@ private:
     void settle();
     void roamStep();
     bool navigating() const;
+    // Centres the view on the point, at the scale asked for (ground metres per pixel) or,
+    // without one (<= 0), at the current one.
+    void centreView(double lon, double lat, double metresPerPixel);
     void createPlaceEngine();
+    void createTrackEngine();
     void createNavigationEngine();
     // A navigation was switched on just now: the view goes to street level around the vehicle.
     void zoomToVehicleOnStart(bool wasNavigating);
@@ -336,8 +344,9 @@ private:
 
     kelda::MapData data_;
     kelda::RegionIndex regions_;
-    // Refers to data_ and regions_, so it is declared after them and goes first.
+    // Refer to data_ and regions_, so they are declared after them and go first.
     std::unique_ptr<kelda::PlaceEngine> places_;
+    std::unique_ptr<kelda::TrackEngine> tracks_;
     kelda::LayerSet layers_;
     kelda::MapRenderer renderer_;
     // The widget's size reaches a hidden widget without a resize event: size() is the truth.

@@ -1,39 +1,26 @@
-// The control's place search, address book and track operations: the place part does the work;
-// the control gives it the view and the route points it needs.
+// The control's place search and address book operations: the place part does the work; the
+// control gives it the view and the route points it needs.
 
 #include "keldamap/control/KeldaMapControl.h"
 #include "keldamap/places/PlaceEngine.h"
 
-#include <algorithm>
 #include <cmath>
 
 using namespace kelda;
 
-namespace {
-
-// A track of a few metres is still shown at a scale that tells where it lies.
-constexpr double kMinFitDegrees = 0.002;
-
-} // namespace
+void KeldaMapControl::centreView(double lon, double lat, double metresPerPixel)
+{
+    // Keep the map's scale unless one is asked for.
+    SetMapView(lon, lat,
+               metresPerPixel > 0 ? metresPerPixel
+                                  : viewport_.metresPerPixel() * GroundScaleAt(lat));
+}
 
 void KeldaMapControl::createPlaceEngine()
 {
     PlaceEngineHost host;
     host.centreOn = [this](double lon, double lat, double metresPerPixel) {
-        // Keep the map's scale unless one is asked for.
-        SetMapView(lon, lat,
-                   metresPerPixel > 0 ? metresPerPixel
-                                      : viewport_.metresPerPixel() * GroundScaleAt(lat));
-    };
-    host.fitView = [this](double west, double south, double east, double north) {
-        const double lon = (west + east) / 2, lat = (south + north) / 2;
-        const double halfLon = std::max(east - west, kMinFitDegrees) / 2;
-        const double halfLat = std::max(north - south, kMinFitDegrees) / 2;
-        GeoBox box;
-        box.extend(GeoPointFromDegrees(lon - halfLon, lat - halfLat));
-        box.extend(GeoPointFromDegrees(lon + halfLon, lat + halfLat));
-        viewMovedByUser();
-        fitToBox(box);
+        centreView(lon, lat, metresPerPixel);
     };
     host.setStart = [this](double lon, double lat, const QString& label) {
         return SetStartPoint(lon, lat, 0, 1, label);
@@ -253,79 +240,4 @@ void KeldaMapControl::SetAddressBookMarksVisible(int on)
 void KeldaMapControl::ReleaseAddressBook()
 {
     places_->ReleaseAddressBook();
-}
-
-// ---- Tracks ------------------------------------------------------------------------------------
-
-bool KeldaMapControl::GetShowTrack() const
-{
-    return places_->GetShowTrack();
-}
-void KeldaMapControl::SetShowTrack(bool on)
-{
-    places_->SetShowTrack(on);
-}
-bool KeldaMapControl::GetCorrectTrack() const
-{
-    return places_->GetCorrectTrack();
-}
-void KeldaMapControl::SetCorrectTrack(bool on)
-{
-    places_->SetCorrectTrack(on);
-}
-bool KeldaMapControl::GetRecordTrack() const
-{
-    return places_->GetRecordTrack();
-}
-void KeldaMapControl::SetRecordTrack(bool on)
-{
-    places_->SetRecordTrack(on);
-}
-int KeldaMapControl::GetTrackCount() const
-{
-    return places_->GetTrackCount();
-}
-QString KeldaMapControl::GetTrackName(int track) const
-{
-    return places_->GetTrackName(track);
-}
-void KeldaMapControl::SetTrackName(int track, const QString& name)
-{
-    places_->SetTrackName(track, name);
-}
-std::uint32_t KeldaMapControl::GetTrackColor(int track) const
-{
-    return places_->GetTrackColor(track);
-}
-void KeldaMapControl::SetTrackColor(int track, int red, int green, int blue)
-{
-    places_->SetTrackColor(track, red, green, blue);
-}
-bool KeldaMapControl::DeleteTrack(int track)
-{
-    return places_->DeleteTrack(track);
-}
-void KeldaMapControl::ClearTracks()
-{
-    places_->ClearTracks();
-}
-void KeldaMapControl::PrepareOverview()
-{
-    places_->PrepareOverview();
-}
-void KeldaMapControl::SetTrackOverview(int track, int show, int fit)
-{
-    places_->SetTrackOverview(track, show, fit);
-}
-bool KeldaMapControl::StartTrackReplay(int track, int follow, int speed)
-{
-    return places_->StartTrackReplay(track, follow, speed);
-}
-bool KeldaMapControl::ControlTrackReplay(int action, int arg)
-{
-    return places_->ControlTrackReplay(action, arg);
-}
-int KeldaMapControl::GetTrackReplayState() const
-{
-    return places_->GetTrackReplayState();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The place part of the map engine: place search with its four result sets and result actions,
-// the address book and the tracks. The control forwards the CKeldaMap operations of these
-// families here under the same names, feeds it the GPS fixes, and lets it draw its overlays.
+// and the address book. The control forwards the CKeldaMap operations of these families here
+// under the same names and lets it draw its marks.
 //
 // Constants of the operations, as this part reads them:
 //   SetSearchRegion      region 1..32 of the search pages; others are ignored.
@@ -36,28 +36,12 @@
 //                        latitude; type 0 = none, 1..16 the address-book types.
 //   GetAddressBookType   -1 for a bad index.
 //   ReleaseAddressBook   every change is already stored when its call returns: nothing to do.
-//   SetTrackColor        components 0..255; a colour with any other is ignored.
-//   SetTrackOverview     (t, 1, fit): draw track t highlighted, the vehicle hidden, and with fit 1
-//                        fit the view to it; (t, 0, 0) ends the overview.
-//   StartTrackReplay     follow 1 keeps the replayed vehicle in view; speed is a multiple of the
-//                        pace the track was driven at (1 = as driven).
-//   ControlTrackReplay   1 play/pause (from finished: again from the start), 2 stop with the
-//                        vehicle fading over arg ms, 3 end. States 0 none, 1 paused, 2 running,
-//                        3 finished.
-//   SetGpsFix (OnGpsFix) record 1 lets the fix into the track while recording is on. Only the
-//                        receiver's fixes are recorded; the simulated drive never is.
 
 #include "interface/KeldaMap.h"
 #include "keldamap/places/AddressBookStore.h"
 #include "keldamap/places/PlaceSearches.h"
-#include "keldamap/places/RoadSnapper.h"
-#include "keldamap/tracks/TrackRecorder.h"
-#include "keldamap/tracks/TrackReplay.h"
-#include "keldamap/tracks/TrackStore.h"
 
-#include <QElapsedTimer>
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,8 +61,6 @@ struct PlaceEngineHost
     // Centres the view on the point; with metresPerPixel > 0 also at that scale (ground metres
     // per pixel), else at the current one.
     std::function<void(double lon, double lat, double metresPerPixel)> centreOn;
-    // Fits the view to a box in degrees.
-    std::function<void(double west, double south, double east, double north)> fitView;
     // The route points of the navigation part (SetStartPoint and SetEndPoint with snap 1).
     std::function<bool(double lon, double lat, const QString& label)> setStart;
     std::function<bool(double lon, double lat, const QString& label)> addVia;
@@ -92,15 +74,13 @@ struct PlaceEngineHost
 class PlaceEngine
 {
 public:
-    // Ground metres per pixel of "street scale" (Show… mode 5) and of a followed replay's start.
+    // Ground metres per pixel of "street scale" (Show… mode 5).
     static constexpr double kStreetMetresPerPixel = 2.0;
-    static constexpr double kReplayMetresPerPixel = 4.0;
 
     // `data` and `regions` must outlive the engine; the address book lives in
-    // programFolder/Conf/addressbook.db, the tracks in programFolder/tracks/.
+    // programFolder/Conf/addressbook.db.
     PlaceEngine(const MapData& data, const RegionIndex& regions, const QString& programFolder,
                 PlaceEngineHost host);
-    ~PlaceEngine();
     PlaceEngine(const PlaceEngine&) = delete;
     PlaceEngine& operator=(const PlaceEngine&) = delete;
 
@@ -158,47 +138,12 @@ public:
     void SetAddressBookMarksVisible(int on);
     void ReleaseAddressBook();
 
-    // --- Tracks
-    bool GetShowTrack() const;
-    void SetShowTrack(bool on);
-    bool GetCorrectTrack() const;
-    void SetCorrectTrack(bool on);
-    bool GetRecordTrack() const;
-    void SetRecordTrack(bool on);
-    int GetTrackCount() const;
-    QString GetTrackName(int track) const;
-    void SetTrackName(int track, const QString& name);
-    std::uint32_t GetTrackColor(int track) const;
-    void SetTrackColor(int track, int red, int green, int blue);
-    bool DeleteTrack(int track);
-    void ClearTracks();
-    void PrepareOverview();
-    void SetTrackOverview(int track, int show, int fit);
-    bool StartTrackReplay(int track, int follow, int speed);
-    bool ControlTrackReplay(int action, int arg);
-    int GetTrackReplayState() const;
-
     // --- From the control
-    // Every fix the control's SetGpsFix receives, with the same arguments.
-    void OnGpsFix(double longitude, double latitude, double altitude, double course, double speed,
-                  int year, int month, int day, int hour, int minute, int second, int sourceKind,
-                  int follow, int record);
-    // Draws tracks, the overviewed track, address-book marks, the marked place and the replayed
-    // vehicle over the map.
+    // Draws the address-book marks and the marked place over the map.
     void Paint(QPainter& painter, const Viewport& viewport, bool night) const;
-    // True while the control should not draw its own vehicle (overview, replay).
-    bool HidesVehicle() const;
 
     // --- For tests and tools
     const AddressBookStore& addressBook() const { return book_; }
-    const TrackStore& trackStore() const { return tracks_; }
-    const TrackRecorder& recorder() const { return recorder_; }
-    // Moves the replay on by `ms` as its timer would.
-    void AdvanceReplay(qint64 ms);
-    // Ends the track being recorded when the receiver has been quiet since `nowMs` - quiet time
-    // (what the quiet timer does, with the engine's monotonic clock).
-    void CheckReceiverQuiet(qint64 nowMs);
-    qint64 monotonicMs() const { return clock_.elapsed(); }
 
 private:
     struct Mark
@@ -219,7 +164,6 @@ private:
     using RoutePoint = std::function<bool(double lon, double lat, const QString& label)>;
     bool routeResult(std::optional<PlaceSearches::Hit> hit, const RoutePoint& set);
     bool setBookText(int index, AddressBookStore::Text field, const QString& value);
-    void replayTick();
     void repaint() const;
 
     const MapData& data_;
@@ -236,19 +180,6 @@ private:
     AddressBookStore book_;
     bool marksVisible_ = false;
     std::optional<Mark> mark_;
-
-    TrackStore tracks_;
-    TrackRecorder recorder_;
-    RoadSnapper snapper_;
-    int overview_ = -1;
-    bool preparingOverview_ = false;
-
-    TrackReplay replay_;
-    bool followReplay_ = false;
-    QTimer replayTimer_;
-    QElapsedTimer replayClock_;
-    QTimer quietTimer_;
-    QElapsedTimer clock_;
 };
 
 } // namespace kelda

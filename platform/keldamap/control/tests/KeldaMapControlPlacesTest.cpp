@@ -1,8 +1,10 @@
-// The control's place operations reach the place part with the view and the route points wired.
+// The control's place and track operations reach their parts with the view and the route points
+// wired.
 
 #include "keldamap/control/KeldaMapControl.h"
 #include "keldamap/core/tests/TempProgramFolder.h"
 #include "keldamap/places/PlaceEngine.h"
+#include "keldamap/tracks/TrackEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +37,8 @@ TEST(KeldaMapControlPlacesTest, TheControlForwardsToThePlacePart)
 
     map.PrepareOverview();
     map.SetTrackOverview(0, 1, 1);
-    EXPECT_TRUE(map.places().HidesVehicle());
+    EXPECT_TRUE(map.tracks().HidesVehicle());
     EXPECT_NEAR(map.GetMapCenterLongitude(), 116.201, 1e-6);
     map.SetTrackOverview(0, 0, 0);
-    EXPECT_FALSE(map.places().HidesVehicle());
+    EXPECT_FALSE(map.tracks().HidesVehicle());
 }

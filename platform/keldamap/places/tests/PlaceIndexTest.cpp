@@ -1,6 +1,6 @@
 #include "keldamap/places/PlaceIndex.h"
 
-#include "PlaceFixture.h"
+#include "keldamap/core/tests/PlaceFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

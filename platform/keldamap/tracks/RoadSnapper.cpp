@@ -1,4 +1,4 @@
-#include "keldamap/places/RoadSnapper.h"
+#include "keldamap/tracks/RoadSnapper.h"
 
 #include "keldamap/core/MapData.h"
 #include "sheet/GeoMath.h"

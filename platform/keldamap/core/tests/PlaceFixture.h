@@ -1,6 +1,7 @@
 #pragma once
 
-// A small map for the place tests. Region 1 (北京市), sheet 101 over 116.0..116.5 E, 39.5..40.0 N:
+// A small map for the place and track tests. Region 1 (北京市), sheet 101 over 116.0..116.5
+// E, 39.5..40.0 N:
 //   cities 东城区 110101 (west half), 西城区 110102 (east half) and 北京 119001 (all of it; an
 //   overview city whose places are filed under the districts);
 //   one east-west road along 39.6 N.
