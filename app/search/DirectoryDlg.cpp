@@ -17,12 +17,6 @@
 namespace {
 
 constexpr int kMargin = 8;
-// ShowAddressBookEntry modes.
-constexpr int kShowAndMark = 5;
-constexpr int kCentre = 1;
-constexpr int kRemoveMark = 0;
-// SetStartPoint / SetEndPoint: snap the point onto the nearest road.
-constexpr int kSnapToRoad = 1;
 constexpr int kDetailLines = 2;
 
 QPlainTextEdit* CreateMultiLineView(const QString& name, QWidget* parent)
@@ -211,7 +205,7 @@ void CDirectoryDlg::OnLocate()
     CKeldaMap* engine = GetEngine();
     if (index < 0 || !engine)
         return;
-    engine->ShowAddressBookEntry(index, kShowAndMark, 0);
+    engine->ShowAddressBookEntry(index, ShowMode::CentreAndMark, 0);
 }
 
 void CDirectoryDlg::OnRoutePoint(bool start)
@@ -228,10 +222,10 @@ void CDirectoryDlg::OnRoutePoint(bool start)
     const double latitude = engine->GetAddressBookLatitude(index);
     const QString name = engine->GetAddressBookName(index);
     if (start)
-        engine->SetStartPoint(longitude, latitude, 0, kSnapToRoad, name);
+        engine->SetStartPoint(longitude, latitude, 0, SnapMode::ToRoad, name);
     else
-        engine->SetEndPoint(longitude, latitude, 0, kSnapToRoad, name);
-    engine->ShowAddressBookEntry(index, kCentre, 0);
+        engine->SetEndPoint(longitude, latitude, 0, SnapMode::ToRoad, name);
+    engine->ShowAddressBookEntry(index, ShowMode::Centre, 0);
 }
 
 void CDirectoryDlg::OnMarkAll()
@@ -240,7 +234,7 @@ void CDirectoryDlg::OnMarkAll()
     if (!engine)
         return;
     engine->SetAddressBookMarksVisible(1);
-    engine->ShowAddressBookEntry(0, kRemoveMark, 0);
+    engine->ShowAddressBookEntry(0, ShowMode::RemoveMark, 0);
 }
 
 void CDirectoryDlg::OnHideAll()

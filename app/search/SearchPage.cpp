@@ -25,8 +25,6 @@ namespace {
 constexpr int kMargin = 8;
 // Searched around the map centre for the region under it.
 constexpr double kRegionToleranceMetres = 200.0;
-// ShowCategoryResult / ShowKeywordResult: centre at street scale and mark.
-constexpr int kShowAndMark = 5;
 // The neighbourhood list: "名称" leaves this much of the list's width to "距离".
 constexpr int kDistanceColumnReserve = 100;
 constexpr int kDistanceColumnWidth = 90;
@@ -256,7 +254,7 @@ void CSearchPage::OnShowResult()
     CKeldaMap* engine = GetEngine();
     if (index < 0 || !engine)
         return;
-    (engine->*setup_.operations.show)(index, kShowAndMark, 0);
+    (engine->*setup_.operations.show)(index, ShowMode::CentreAndMark, 0);
 }
 
 void CSearchPage::OnSaveResult()

@@ -52,9 +52,9 @@ QIcon ProgramIcon()
 QString MouseToolStatusText(int tool)
 {
     switch (tool) {
-    case 3:
+    case MouseTool::MeasureCoordinate:
         return QStringLiteral("坐标量算: 单击地图读取坐标");
-    case 4:
+    case MouseTool::MeasureDistance:
         return QStringLiteral("距离量算: 单击地图逐点量算, 双击结束");
     default:
         return QStringLiteral("Orvix2009");

@@ -34,21 +34,8 @@
 
 namespace {
 
-// View modes and colour schemes as the engine numbers them.
-constexpr int kNorthUpMode = 1;
-constexpr int kHeadingUpMode = 2;
-constexpr int kBirdsEyeMode = 3;
+// How far bird's-eye mode lifts the eye behind the vehicle.
 constexpr int kBirdsEyeLift = 50;
-constexpr int kDayMode = 0;
-constexpr int kNightMode = 1;
-
-// Mouse tools: 0 none, 1 centre on click (the default), 2 auto-roam,
-// 3 coordinate measurement, 4 distance measurement.
-constexpr int kNoTool = 0;
-constexpr int kCentreTool = 1;
-constexpr int kAutoRoamTool = 2;
-constexpr int kCoordinateTool = 3;
-constexpr int kDistanceTool = 4;
 
 const char* const kManualFile = "Orvix2009.html";
 
@@ -244,8 +231,8 @@ void COrvixView::RegisterMapCommands()
     }
 
     const std::tuple<int, int, Colours, int> colours[] = {
-        {cmd::Day, cmd::ToolbarDay, Colours::Day, kDayMode},
-        {cmd::Night, cmd::ToolbarNight, Colours::Night, kNightMode},
+        {cmd::Day, cmd::ToolbarDay, Colours::Day, DisplayMode::Day},
+        {cmd::Night, cmd::ToolbarNight, Colours::Night, DisplayMode::Night},
     };
     for (const auto& [menuId, toolbarId, scheme, mode] : colours) {
         Register(
@@ -258,20 +245,20 @@ void COrvixView::RegisterMapCommands()
     }
 
     Register(
-        cmd::MoveToCentre, [this] { SelectMouseTool(kCentreTool); },
-        [this](CommandState& state) { state.checked = mouseTool == kCentreTool; });
+        cmd::MoveToCentre, [this] { SelectMouseTool(MouseTool::Centre); },
+        [this](CommandState& state) { state.checked = mouseTool == MouseTool::Centre; });
     commands_.SetCheckable(cmd::MoveToCentre);
     Register(
-        cmd::AutoRoam, [this] { SelectMouseTool(kAutoRoamTool); },
-        [this](CommandState& state) { state.checked = mouseTool == kAutoRoamTool; });
+        cmd::AutoRoam, [this] { SelectMouseTool(MouseTool::AutoRoam); },
+        [this](CommandState& state) { state.checked = mouseTool == MouseTool::AutoRoam; });
     commands_.SetCheckable(cmd::AutoRoam);
-    Register(cmd::CoordinateMeasure, [this] { SelectMouseTool(kCoordinateTool); });
-    Register(cmd::DistanceMeasure, [this] { SelectMouseTool(kDistanceTool); });
+    Register(cmd::CoordinateMeasure, [this] { SelectMouseTool(MouseTool::MeasureCoordinate); });
+    Register(cmd::DistanceMeasure, [this] { SelectMouseTool(MouseTool::MeasureDistance); });
 
     Register(
         cmd::RouteLineSettings, [this] { ToggleRouteLineEditing(); },
         [this](CommandState& state) {
-            state.checked = routeLineEditing == 1 && mouseTool == kCentreTool;
+            state.checked = routeLineEditing == 1 && mouseTool == MouseTool::Centre;
             state.enabled = !engine_->IsRouteLineNavigating();
         });
     commands_.SetCheckable(cmd::RouteLineSettings);
@@ -368,9 +355,9 @@ void COrvixView::SetMenuPresenter(MenuPresenter presenter)
 void COrvixView::SyncViewAngleFlags()
 {
     const int mode = engine_->GetViewMode();
-    birdsEyeSelected = mode == kBirdsEyeMode ? 1 : 0;
-    headingUpSelected = mode == kHeadingUpMode ? 1 : 0;
-    northUpSelected = mode != kBirdsEyeMode && mode != kHeadingUpMode ? 1 : 0;
+    birdsEyeSelected = mode == ViewMode::BirdsEye ? 1 : 0;
+    headingUpSelected = mode == ViewMode::HeadingUp ? 1 : 0;
+    northUpSelected = mode != ViewMode::BirdsEye && mode != ViewMode::HeadingUp ? 1 : 0;
 }
 
 void COrvixView::SelectViewAngle(ViewAngle angle)
@@ -387,15 +374,15 @@ void COrvixView::SelectViewAngle(ViewAngle angle)
     switch (angle) {
     case ViewAngle::NorthUp:
         engine_->SetViewOffset(0, 0, 0, 0);
-        engine_->SetViewMode(kNorthUpMode);
+        engine_->SetViewMode(ViewMode::NorthUp);
         break;
     case ViewAngle::HeadingUp:
         engine_->SetViewOffset(0, 0, 0, 0);
-        engine_->SetViewMode(kHeadingUpMode);
+        engine_->SetViewMode(ViewMode::HeadingUp);
         break;
     case ViewAngle::BirdsEye:
         engine_->SetViewOffset(0, kBirdsEyeLift, 0, 0);
-        engine_->SetViewMode(kBirdsEyeMode);
+        engine_->SetViewMode(ViewMode::BirdsEye);
         break;
     }
 }
@@ -410,15 +397,15 @@ void COrvixView::SelectColours(Colours colours)
     }
     chosen = 1;
     other = 0;
-    engine_->SetDisplayMode(colours == Colours::Day ? kDayMode : kNightMode);
+    engine_->SetDisplayMode(colours == Colours::Day ? DisplayMode::Day : DisplayMode::Night);
 }
 
 void COrvixView::SelectMouseTool(int tool)
 {
-    if (tool == kCentreTool)
-        engine_->SetMouseTool(mouseTool == kCentreTool ? kNoTool : kCentreTool);
+    if (tool == MouseTool::Centre)
+        engine_->SetMouseTool(mouseTool == MouseTool::Centre ? MouseTool::None : MouseTool::Centre);
     else
-        engine_->SetMouseTool(mouseTool == tool ? kCentreTool : tool);
+        engine_->SetMouseTool(mouseTool == tool ? MouseTool::Centre : tool);
     mouseTool = engine_->GetMouseTool();
 }
 
@@ -431,7 +418,7 @@ void COrvixView::ToggleRouteLineEditing()
         waypoints.clear();
         loadedRouteLine = 0;
     }
-    engine_->SetMouseTool(kCentreTool);
+    engine_->SetMouseTool(MouseTool::Centre);
     mouseTool = engine_->GetMouseTool();
 }
 
@@ -534,7 +521,7 @@ bool COrvixView::OnArrowKeyRelease(const QKeyEvent& event)
 
 void COrvixView::OnDoubleClick()
 {
-    engine_->SetMouseTool(kCentreTool);
+    engine_->SetMouseTool(MouseTool::Centre);
     engine_->RefreshOverlays();
     engine_->RedrawMap();
     mouseTool = engine_->GetMouseTool();
@@ -553,7 +540,7 @@ bool COrvixView::OnRightButtonRelease(QPoint position, QPoint globalPosition)
     const double longitude = engine_->ScreenToLongitude(position.x(), position.y());
     const double latitude = engine_->ScreenToLatitude(position.x(), position.y());
 
-    if (mouseTool == kCentreTool && routeLineEditing == 1) {
+    if (mouseTool == MouseTool::Centre && routeLineEditing == 1) {
         clickLongitude = longitude;
         clickLatitude = latitude;
         OpenMapMenu("menu234", RouteLineMenuItems(),

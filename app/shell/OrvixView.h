@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineFactory.h"
+#include "interface/KeldaMapConstants.h"
 #include "navigation/routelines/RouteLineFile.h"
 #include "navigation/workflow/AddressBookEntry.h"
 #include "shell/CommandTable.h"
@@ -75,7 +76,7 @@ public:
     void SetMenuPresenter(MenuPresenter presenter);
 
     // State shared with the navigation, route-line and path pages.
-    int mouseTool = 1;
+    int mouseTool = MouseTool::Centre;
     int simulatedSpeed = 80;
     short northUpSelected = 0;
     short headingUpSelected = 0;

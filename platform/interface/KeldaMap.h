@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interface/KeldaMapConstants.h"
+
 #include <QString>
 #include <cstdint>
 

@@ -198,10 +198,12 @@ int RunRoute(const kelda::MapData& map, const RouteRequest& request, const std::
 
     const auto& pts = request.points;
     engine.SetRoutePreference(request.preference);
-    engine.SetStartPoint(pts.front().lon, pts.front().lat, 0, 1, QString::fromUtf8("起点"));
+    engine.SetStartPoint(pts.front().lon, pts.front().lat, 0, SnapMode::ToRoad,
+                         QString::fromUtf8("起点"));
     for (std::size_t i = 1; i + 1 < pts.size(); ++i)
         engine.AddViaPoint(pts[i].lon, pts[i].lat, 0, QString::fromUtf8("途经点"));
-    engine.SetEndPoint(pts.back().lon, pts.back().lat, 0, 1, QString::fromUtf8("终点"));
+    engine.SetEndPoint(pts.back().lon, pts.back().lat, 0, SnapMode::ToRoad,
+                       QString::fromUtf8("终点"));
     if (!engine.PlanRoute()) {
         report[QStringLiteral("error")] = lastMessage;
         return kNoRoute;
@@ -215,10 +217,11 @@ int RunRoute(const kelda::MapData& map, const RouteRequest& request, const std::
     if (request.driveKmh > 0) {
         log.simulated = true;
         engine.SetSimulationSpeed(request.driveKmh);
-        engine.ControlSimulation(0, 0);
-        for (int step = 0; step < kMaxDriveSteps && engine.GetSimulationState() == 2; ++step)
+        engine.ControlSimulation(SimulationAction::Start, SimulationAction::Reserved);
+        for (int step = 0;
+             step < kMaxDriveSteps && engine.GetSimulationState() == PlaybackState::Running; ++step)
             engine.AdvanceSimulation(kDriveStepS);
-        engine.ControlSimulation(3, 0);
+        engine.ControlSimulation(SimulationAction::End, SimulationAction::Reserved);
         report[QStringLiteral("prompts")] = log.prompts;
     } else if (!request.fixesFile.isEmpty()) {
         engine.SetRouteNavigation(1);

@@ -16,8 +16,6 @@
 namespace {
 constexpr qint64 kMaxPathFileBytes = 4 + qint64{pathfile::kMaxDataBytes};
 constexpr int kRejectedByte = -1;
-constexpr int kSimulationPaused = 1;
-constexpr int kSimulationRunning = 2;
 } // namespace
 
 PathSaver::PathSaver(int& savedPathNumber, int& routeLineEditing, CKeldaMap& engine,
@@ -39,7 +37,7 @@ bool PathSaver::MayBeSaved() const
     const int simulation = engine_.GetSimulationState();
     // A path that came from a stored one, or was saved already, is not saved
     // again until its points are changed.
-    return simulation != kSimulationPaused && simulation != kSimulationRunning &&
+    return simulation != PlaybackState::Paused && simulation != PlaybackState::Running &&
            savedPathNumber_ == 0;
 }
 

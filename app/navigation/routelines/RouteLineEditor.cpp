@@ -19,7 +19,6 @@ namespace {
 
 constexpr qint64 kMaxRouteLineBytes =
     4 + qint64{routelinefile::kPointSize} * routelinefile::kMaxPoints;
-constexpr int kCentreTool = 1;
 
 bool IsGpsConnected()
 {
@@ -208,7 +207,7 @@ void RouteLineEditor::OnRouteLineLoad(int number)
     engine_.ShowRouteLine(1);
 
     view_.routeLineEditing = 1;
-    engine_.SetMouseTool(kCentreTool);
+    engine_.SetMouseTool(MouseTool::Centre);
     // The engine shows a line read from a file whole.
     view_.mouseTool = engine_.GetMouseTool();
 }

@@ -7,19 +7,14 @@
 
 namespace {
 
-constexpr int kSimulationNone = 0;
-constexpr int kSimulationPaused = 1;
-constexpr int kSimulationRunning = 2;
-constexpr int kSimulationFinished = 3;
-
 bool SimulationIdle(int state)
 {
-    return state == kSimulationNone || state == kSimulationFinished;
+    return state == PlaybackState::None || state == PlaybackState::Finished;
 }
 
 bool SimulationActive(int state)
 {
-    return state == kSimulationPaused || state == kSimulationRunning;
+    return state == PlaybackState::Paused || state == PlaybackState::Running;
 }
 
 bool RouteSearchEnabled(const CKeldaMap& engine)
@@ -85,10 +80,10 @@ bool PlayEnabled(const CKeldaMap& engine)
 {
     switch (playbackKind) {
     case playback::kSimulation:
-        return engine.GetSimulationState() != kSimulationRunning;
+        return engine.GetSimulationState() != PlaybackState::Running;
     case playback::kTrackReplay: {
         const int replay = engine.GetTrackReplayState();
-        return replay == kSimulationPaused || replay == kSimulationFinished;
+        return replay == PlaybackState::Paused || replay == PlaybackState::Finished;
     }
     default:
         return false;
@@ -99,9 +94,9 @@ bool PauseOrStopEnabled(const CKeldaMap& engine)
 {
     switch (playbackKind) {
     case playback::kSimulation:
-        return engine.GetSimulationState() == kSimulationRunning;
+        return engine.GetSimulationState() == PlaybackState::Running;
     case playback::kTrackReplay:
-        return engine.GetTrackReplayState() == kSimulationRunning;
+        return engine.GetTrackReplayState() == PlaybackState::Running;
     default:
         return false;
     }
@@ -124,7 +119,7 @@ bool IsNavigationCommandEnabled(int command, const CKeldaMap& engine, bool conne
         return connected && engine.HasDestination();
     case cmd::RoadBook:
         return engine.HasRoute() && !engine.IsRouteNavigating() &&
-               engine.GetSimulationState() != kSimulationRunning;
+               engine.GetSimulationState() != PlaybackState::Running;
     case cmd::PlaybackPlay:
         return PlayEnabled(engine);
     case cmd::PlaybackPause:

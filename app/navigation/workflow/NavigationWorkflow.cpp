@@ -7,22 +7,8 @@
 
 namespace {
 
-// ControlSimulation actions.
-constexpr int kSimulationStart = 0;
-constexpr int kSimulationPlayPause = 1;
-constexpr int kSimulationStop = 2;
-constexpr int kSimulationEnd = 3;
-constexpr int kSimulationArg = 0;
-// ControlTrackReplay actions and their arguments.
-constexpr int kReplayPlayPause = 1;
-constexpr int kReplayPlayPauseArg = 1;
-constexpr int kReplayStop = 2;
+// A stopped replay's vehicle fades out over this time.
 constexpr int kReplayStopFadeMs = 500;
-constexpr int kReplayEnd = 3;
-constexpr int kReplayEndArg = 1;
-
-constexpr int kSimulationNone = 0;
-constexpr int kSimulationFinished = 3;
 
 // A navigation prompt interrupts the one being spoken.
 constexpr int kNavigationPrompt = 1;
@@ -61,7 +47,7 @@ double NavigationWorkflow::Latitude(QPoint click) const
 
 void NavigationWorkflow::SetStartPoint(QPoint click)
 {
-    engine_.SetStartPoint(Longitude(click), Latitude(click), kPointReserved, kSnapToRoad,
+    engine_.SetStartPoint(Longitude(click), Latitude(click), kPointReserved, SnapMode::ToRoad,
                           QStringLiteral("起点"));
     savedPathNumber_ = 0;
 }
@@ -75,7 +61,7 @@ void NavigationWorkflow::AddViaPoint(QPoint click)
 
 void NavigationWorkflow::SetEndPoint(QPoint click)
 {
-    engine_.SetEndPoint(Longitude(click), Latitude(click), kPointReserved, kSnapToRoad,
+    engine_.SetEndPoint(Longitude(click), Latitude(click), kPointReserved, SnapMode::ToRoad,
                         QStringLiteral("终点"));
     savedPathNumber_ = 0;
 }
@@ -107,28 +93,28 @@ void NavigationWorkflow::StartSimulation()
 {
     playbackKind = playback::kSimulation;
     const int state = engine_.GetSimulationState();
-    if (state != kSimulationNone && state != kSimulationFinished)
+    if (state != PlaybackState::None && state != PlaybackState::Finished)
         return;
     if (FrameServices* frame = Frame())
         frame->ShowPlaybackToolbar();
-    if (engine_.ControlSimulation(kSimulationStart, kSimulationArg))
+    if (engine_.ControlSimulation(SimulationAction::Start, SimulationAction::Reserved))
         engine_.Speak(QStringLiteral("开始模拟导航"), kNavigationPrompt);
 }
 
 void NavigationWorkflow::PlayPause()
 {
     if (playbackKind == playback::kSimulation)
-        engine_.ControlSimulation(kSimulationPlayPause, kSimulationArg);
+        engine_.ControlSimulation(SimulationAction::PlayPause, SimulationAction::Reserved);
     else if (playbackKind == playback::kTrackReplay)
-        engine_.ControlTrackReplay(kReplayPlayPause, kReplayPlayPauseArg);
+        engine_.ControlTrackReplay(ReplayAction::PlayPause, ReplayAction::ActionArg);
 }
 
 void NavigationWorkflow::StopPlayback()
 {
     if (playbackKind == playback::kSimulation)
-        engine_.ControlSimulation(kSimulationStop, kSimulationArg);
+        engine_.ControlSimulation(SimulationAction::Stop, SimulationAction::Reserved);
     else if (playbackKind == playback::kTrackReplay)
-        engine_.ControlTrackReplay(kReplayStop, kReplayStopFadeMs);
+        engine_.ControlTrackReplay(ReplayAction::Stop, kReplayStopFadeMs);
 }
 
 void NavigationWorkflow::StartNavigation()
@@ -210,9 +196,9 @@ void NavigationWorkflow::ClearSession()
     if (playbackKind == playback::kTrackOverview)
         engine_.SetTrackOverview(playbackTrack, 0, 0);
     if (playbackKind == playback::kSimulation)
-        engine_.ControlSimulation(kSimulationEnd, kSimulationArg);
+        engine_.ControlSimulation(SimulationAction::End, SimulationAction::Reserved);
     if (playbackKind == playback::kTrackReplay)
-        engine_.ControlTrackReplay(kReplayEnd, kReplayEndArg);
+        engine_.ControlTrackReplay(ReplayAction::End, ReplayAction::ActionArg);
     playbackKind = playback::kNothing;
     engine_.ClearRoutePoints();
     engine_.ClearRoute();

@@ -17,9 +17,8 @@ class CKeldaMap;
 class NavigationWorkflow
 {
 public:
-    // The constants passed with the route points and labels (engine meanings).
+    // The reserved argument passed with the route points.
     static constexpr int kPointReserved = 0;
-    static constexpr int kSnapToRoad = 1;
     // Position routes and one-key navigation plan for the shortest time.
     static constexpr int kPositionRoutePreference = 2;
     static constexpr int kEntryAtScreenPoint = 1;

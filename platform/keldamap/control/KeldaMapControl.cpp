@@ -180,10 +180,10 @@ void KeldaMapControl::SetMapView(double longitude, double latitude, double metre
 
 void KeldaMapControl::SetViewMode(int mode)
 {
-    if (mode < 1 || mode > 3)
+    if (mode < ViewMode::NorthUp || mode > ViewMode::BirdsEye)
         return;
     viewMode_ = mode;
-    viewport_.setPerspective(mode == 3);
+    viewport_.setPerspective(mode == ViewMode::BirdsEye);
     updateRotation();
     followVehicle();
     mapChanged();
@@ -191,12 +191,12 @@ void KeldaMapControl::SetViewMode(int mode)
 
 void KeldaMapControl::updateRotation()
 {
-    viewport_.setRotation(viewMode_ == 1 || !hasFix_ ? 0.0 : vehicleCourse_);
+    viewport_.setRotation(viewMode_ == ViewMode::NorthUp || !hasFix_ ? 0.0 : vehicleCourse_);
 }
 
 void KeldaMapControl::SetDisplayMode(int mode)
 {
-    if (mode != 0 && mode != 1)
+    if (mode != DisplayMode::Day && mode != DisplayMode::Night)
         return;
     displayMode_ = mode;
     mapChanged();
@@ -239,19 +239,21 @@ void KeldaMapControl::ZoomAt(double scale, double x, double y, int flag)
 
 void KeldaMapControl::SetMouseTool(int tool)
 {
-    if (tool < 0 || tool > 4)
+    if (tool < MouseTool::None || tool > MouseTool::MeasureDistance)
         return;
     // A distance ended by leaving its tool (the double-click does) keeps its
     // total on the map until the next click; a new measurement starts clean.
-    const bool keepDistance =
-        mouseTool_ == 4 && tool != 3 && tool != 4 && measurePoints_.size() > 1;
+    const bool keepDistance = mouseTool_ == MouseTool::MeasureDistance &&
+                              tool != MouseTool::MeasureCoordinate &&
+                              tool != MouseTool::MeasureDistance && measurePoints_.size() > 1;
     finishedDistance_ = keepDistance ? std::move(measurePoints_) : decltype(measurePoints_)();
     mouseTool_ = tool;
     measurePoints_.clear();
     roamTimer_.stop();
-    setCursor(tool == 3 || tool == 4 ? Qt::CrossCursor
-              : tool == 2            ? Qt::SizeAllCursor
-                                     : Qt::ArrowCursor);
+    setCursor(tool == MouseTool::MeasureCoordinate || tool == MouseTool::MeasureDistance
+                  ? Qt::CrossCursor
+              : tool == MouseTool::AutoRoam ? Qt::SizeAllCursor
+                                            : Qt::ArrowCursor);
     update();
 }
 
@@ -441,7 +443,7 @@ void KeldaMapControl::moveVehicle(double longitude, double latitude, double cour
         vehicleCourse_ = std::fmod(std::fmod(course, 360.0) + 360.0, 360.0);
     vehicleSpeed_ = std::isfinite(speed) ? speed : 0;
     hasFix_ = true;
-    if (viewMode_ != 1) {
+    if (viewMode_ != ViewMode::NorthUp) {
         updateRotation();
         mapDirty_ = true;
     }
@@ -451,7 +453,7 @@ void KeldaMapControl::moveVehicle(double longitude, double latitude, double cour
 
 void KeldaMapControl::followVehicle()
 {
-    if (!hasFix_ || (viewMode_ == 1 && !navigating()))
+    if (!hasFix_ || (viewMode_ == ViewMode::NorthUp && !navigating()))
         return;
     syncSize();
     viewMovedByUser();
@@ -553,7 +555,7 @@ void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
 {
     syncSize();
     const QPoint pos = event->position().toPoint();
-    if (pressed_ && (mouseTool_ == 1 || mouseTool_ == 2)) {
+    if (pressed_ && (mouseTool_ == MouseTool::Centre || mouseTool_ == MouseTool::AutoRoam)) {
         if (!dragged_ && (pos - pressPos_).manhattanLength() >= kDragThreshold)
             dragged_ = true;
         if (dragged_) {
@@ -564,7 +566,7 @@ void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
         }
     }
     lastPos_ = pos;
-    if (mouseTool_ == 2 && !pressed_) {
+    if (mouseTool_ == MouseTool::AutoRoam && !pressed_) {
         // Glide towards the edge the pointer is near, faster the nearer it is.
         auto push = [](int distance) {
             return distance < kRoamEdge ? kRoamSpeed * (kRoamEdge - distance) / kRoamEdge : 0.0;
@@ -576,7 +578,7 @@ void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
         else if (!roamTimer_.isActive())
             roamTimer_.start();
     }
-    if (mouseTool_ == 4 && !measurePoints_.empty())
+    if (mouseTool_ == MouseTool::MeasureDistance && !measurePoints_.empty())
         update(); // the rubber band follows the pointer
     event->accept();
 }
@@ -597,16 +599,16 @@ void KeldaMapControl::mouseReleaseEvent(QMouseEvent* event)
     const WorldPoint w = viewport_.screenToWorld({double(pos.x()), double(pos.y())});
     const double lon = LongitudeOfWorld(w), lat = LatitudeOfWorld(w);
     switch (mouseTool_) {
-    case 1:
+    case MouseTool::Centre:
         viewMovedByUser();
         viewport_.setCenter(w);
         mapChanged();
         break;
-    case 3:
+    case MouseTool::MeasureCoordinate:
         measurePoints_.assign(1, {lon, lat});
         update();
         break;
-    case 4:
+    case MouseTool::MeasureDistance:
         measurePoints_.emplace_back(lon, lat);
         update();
         break;
@@ -629,7 +631,7 @@ void KeldaMapControl::leaveEvent(QEvent* event)
 
 void KeldaMapControl::roamStep()
 {
-    if (mouseTool_ != 2 || roamVelocity_.isNull()) {
+    if (mouseTool_ != MouseTool::AutoRoam || roamVelocity_.isNull()) {
         roamTimer_.stop();
         return;
     }
@@ -648,7 +650,7 @@ QString KeldaMapControl::MeasurementText() const
     const auto& points = shownMeasurement();
     if (points.empty())
         return {};
-    if (mouseTool_ == 3) {
+    if (mouseTool_ == MouseTool::MeasureCoordinate) {
         const auto& [lon, lat] = points.front();
         return QString::fromUtf8("经度: %1°  纬度: %2°").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6);
     }
@@ -674,8 +676,8 @@ void KeldaMapControl::renderMap(QImage& image, const Viewport& viewport, const Q
     for (QRectF& r : keepClear)
         r.translate(-origin);
     renderer_.setKeepClear(std::move(keepClear));
-    renderer_.render(image, viewport, data_, layers_, displayMode_ == 1 ? night_ : day_,
-                     &lastStats_);
+    renderer_.render(image, viewport, data_, layers_,
+                     displayMode_ == DisplayMode::Night ? night_ : day_, &lastStats_);
 }
 
 void KeldaMapControl::renderMapIfNeeded()
@@ -708,15 +710,15 @@ void KeldaMapControl::paintAll(QPainter& p)
 {
     syncSize();
     renderMapIfNeeded();
-    frames_.paint(p, viewport_, (displayMode_ == 1 ? night_ : day_).background);
+    frames_.paint(p, viewport_, (displayMode_ == DisplayMode::Night ? night_ : day_).background);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (data_.sheets().empty())
         drawNoMapNotice(p);
     tracks_->PaintTracks(p, viewport_);
-    places_->Paint(p, viewport_, displayMode_ == 1);
+    places_->Paint(p, viewport_, displayMode_ == DisplayMode::Night);
     tracks_->PaintVehicle(p, viewport_);
-    navigation_->Paint(p, viewport_, displayMode_ == 1);
+    navigation_->Paint(p, viewport_, displayMode_ == DisplayMode::Night);
     drawLabels(p);
     drawMeasurement(p);
     if (showVehicle_ && hasFix_ && !tracks_->HidesVehicle())
@@ -757,7 +759,7 @@ void KeldaMapControl::drawVehicle(QPainter& p)
 
 void KeldaMapControl::drawLabels(QPainter& p)
 {
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
     for (const MapLabel& label : labels_) {
         QPointF at;
         if (!screenOf(label.lon, label.lat, at))
@@ -780,10 +782,12 @@ void KeldaMapControl::drawLabels(QPainter& p)
 void KeldaMapControl::drawMeasurement(QPainter& p)
 {
     const bool finished = measurePoints_.empty();
-    if (finished ? finishedDistance_.empty() : mouseTool_ != 3 && mouseTool_ != 4)
+    if (finished ? finishedDistance_.empty()
+                 : mouseTool_ != MouseTool::MeasureCoordinate &&
+                       mouseTool_ != MouseTool::MeasureDistance)
         return;
-    const bool distance = finished || mouseTool_ == 4;
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const bool distance = finished || mouseTool_ == MouseTool::MeasureDistance;
+    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
     std::vector<QPointF> screen;
     for (const auto& [lon, lat] : shownMeasurement()) {
         QPointF at;
@@ -840,7 +844,7 @@ QRectF KeldaMapControl::northArrowArea() const
 
 void KeldaMapControl::drawScaleBar(QPainter& p)
 {
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
     const double mpp = viewport_.groundMetresPerPixel();
     // The longest 1, 2 or 5 times a power of ten that fits.
     double length = 1;
@@ -874,7 +878,7 @@ void KeldaMapControl::drawScaleBar(QPainter& p)
 void KeldaMapControl::drawNotices(QPainter& p)
 {
     const QStringList notices = kelda::MapNotices(data_, viewport_);
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
     QFont font = p.font();
     font.setPixelSize(12);
     p.setFont(font);
@@ -891,7 +895,7 @@ void KeldaMapControl::drawNotices(QPainter& p)
 
 void KeldaMapControl::drawNorthArrow(QPainter& p)
 {
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
     const QPointF centre = northArrowArea().center();
     p.save();
     p.translate(centre);
@@ -913,7 +917,7 @@ void KeldaMapControl::drawPrompt(QPainter& p)
 {
     if (prompt_.isEmpty())
         return;
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
     QFont font = p.font();
     font.setPixelSize(18);
     font.setBold(true);
@@ -930,7 +934,7 @@ void KeldaMapControl::drawPrompt(QPainter& p)
 
 void KeldaMapControl::drawNoMapNotice(QPainter& p)
 {
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
     QFont font = p.font();
     font.setPixelSize(16);
     p.setFont(font);

@@ -356,9 +356,9 @@ private:
     kelda::VoicePrompter voice_;
     kelda::RenderStats lastStats_;
 
-    int viewMode_ = 1;
-    int displayMode_ = 0;
-    int mouseTool_ = 1;
+    int viewMode_ = ViewMode::NorthUp;
+    int displayMode_ = DisplayMode::Day;
+    int mouseTool_ = MouseTool::Centre;
     int searchRegion_ = 1;
 
     kelda::FrameCache frames_;

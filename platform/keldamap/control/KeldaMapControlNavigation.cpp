@@ -284,7 +284,7 @@ bool KeldaMapControl::ControlSimulation(int action, int arg)
     if (!navigation_->ControlSimulation(action, arg))
         return false;
     // Ended: the simulated vehicle goes; the receiver's, if it gave a fix, comes back.
-    if (action == 3 && wasDriving) {
+    if (action == SimulationAction::End && wasDriving) {
         if (receiverFix_) {
             const auto [lon, lat, course, speed] = *receiverFix_;
             moveVehicle(lon, lat, course, speed);

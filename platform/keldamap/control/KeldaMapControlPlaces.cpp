@@ -23,13 +23,13 @@ void KeldaMapControl::createPlaceEngine()
         centreView(lon, lat, metresPerPixel);
     };
     host.setStart = [this](double lon, double lat, const QString& label) {
-        return SetStartPoint(lon, lat, 0, 1, label);
+        return SetStartPoint(lon, lat, 0, SnapMode::ToRoad, label);
     };
     host.addVia = [this](double lon, double lat, const QString& label) {
         return AddViaPoint(lon, lat, 0, label);
     };
     host.setEnd = [this](double lon, double lat, const QString& label) {
-        return SetEndPoint(lon, lat, 0, 1, label);
+        return SetEndPoint(lon, lat, 0, SnapMode::ToRoad, label);
     };
     host.repaint = [this] { update(); };
     host.screenToLonLat = [this](double x, double y, double& lon, double& lat) {

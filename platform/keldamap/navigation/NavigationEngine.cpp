@@ -1,5 +1,6 @@
 #include "keldamap/navigation/NavigationEngine.h"
 
+#include "interface/KeldaMapConstants.h"
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/Viewport.h"
 #include "keldamap/navigation/NavigationPainter.h"
@@ -160,7 +161,7 @@ RoutePreference NavigationEngine::preferenceOf(int preference) const
 bool NavigationEngine::SetStartPoint(double longitude, double latitude, int, int snap,
                                      const QString& label)
 {
-    auto p = makePoint(longitude, latitude, label, snap == 1);
+    auto p = makePoint(longitude, latitude, label, snap == SnapMode::ToRoad);
     if (!p)
         return false;
     start_ = std::move(p);
@@ -183,7 +184,7 @@ bool NavigationEngine::AddViaPoint(double longitude, double latitude, int, const
 bool NavigationEngine::SetEndPoint(double longitude, double latitude, int, int snap,
                                    const QString& label)
 {
-    auto p = makePoint(longitude, latitude, label, snap == 1);
+    auto p = makePoint(longitude, latitude, label, snap == SnapMode::ToRoad);
     if (!p)
         return false;
     end_ = std::move(p);
@@ -894,7 +895,7 @@ void NavigationEngine::SetRouteLineNavigation(int on)
 bool NavigationEngine::ControlSimulation(int action, int)
 {
     switch (action) {
-    case 0: {
+    case SimulationAction::Start: {
         const Route* route = planned_ ? planned_.get() : position_.get();
         if (!simulation_.start(route))
             return false;
@@ -909,10 +910,10 @@ bool NavigationEngine::ControlSimulation(int action, int)
         changed();
         return true;
     }
-    case 1:
+    case SimulationAction::PlayPause:
         // Play after a stop, or before any start, drives again from the beginning.
         if (simulation_.state() == Simulation::Finished || simulation_.state() == Simulation::None)
-            return ControlSimulation(0, 0);
+            return ControlSimulation(SimulationAction::Start, SimulationAction::Reserved);
         if (!simulation_.playPause())
             return false;
         if (simulation_.state() == Simulation::Running) {
@@ -923,14 +924,14 @@ bool NavigationEngine::ControlSimulation(int action, int)
         }
         changed();
         return true;
-    case 2:
+    case SimulationAction::Stop:
         if (!simulation_.stop())
             return false;
         simulationTimer_.stop();
         simulationGuidance_.stop();
         changed();
         return true;
-    case 3:
+    case SimulationAction::End:
         stopSimulation();
         changed();
         return true;

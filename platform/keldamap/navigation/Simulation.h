@@ -7,6 +7,7 @@
 //   Running or Paused --stop, or the end of the route--> Finished (3) --start--> Running
 //   any --end--> None
 
+#include "interface/KeldaMapConstants.h"
 #include "keldamap/navigation/Route.h"
 
 namespace kelda {
@@ -16,10 +17,10 @@ class Simulation
 public:
     enum State
     {
-        None = 0,
-        Paused = 1,
-        Running = 2,
-        Finished = 3,
+        None = PlaybackState::None,
+        Paused = PlaybackState::Paused,
+        Running = PlaybackState::Running,
+        Finished = PlaybackState::Finished,
     };
     static constexpr double kMinKmh = 1;
     static constexpr double kMaxKmh = 1000;

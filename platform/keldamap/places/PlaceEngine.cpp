@@ -184,15 +184,15 @@ double PlaceEngine::GetNearbyResultDistance(int index) const
 bool PlaceEngine::show(double lon, double lat, const QString& name, int mode)
 {
     switch (mode) {
-    case 0:
+    case ShowMode::RemoveMark:
         mark_.reset();
         repaint();
         return true;
-    case 1:
+    case ShowMode::Centre:
         if (host_.centreOn)
             host_.centreOn(lon, lat, 0);
         return true;
-    case 5:
+    case ShowMode::CentreAndMark:
         mark_ = Mark{lon, lat, name};
         if (host_.centreOn)
             host_.centreOn(lon, lat, kStreetMetresPerPixel);
@@ -205,8 +205,8 @@ bool PlaceEngine::show(double lon, double lat, const QString& name, int mode)
 
 bool PlaceEngine::showResult(std::optional<PlaceSearches::Hit> hit, int mode)
 {
-    if (mode == 0)
-        return show(0, 0, {}, 0);
+    if (mode == ShowMode::RemoveMark)
+        return show(0, 0, {}, ShowMode::RemoveMark);
     if (!hit)
         return false;
     const PlaceIndex::Entry& e = hit->index->entry(hit->place);

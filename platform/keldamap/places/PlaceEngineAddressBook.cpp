@@ -119,8 +119,8 @@ void PlaceEngine::ClearAddressBook()
 
 bool PlaceEngine::ShowAddressBookEntry(int index, int mode, int)
 {
-    if (mode == 0)
-        return show(0, 0, {}, 0);
+    if (mode == ShowMode::RemoveMark)
+        return show(0, 0, {}, ShowMode::RemoveMark);
     const AddressBookEntry* e = book_.entry(index);
     return e && show(e->longitude, e->latitude, e->name, mode);
 }

@@ -68,14 +68,14 @@ int main(int argc, char** argv)
             const double lat = kelda::UnitsToDegrees(at.lat);
             map.SetMapView(lon, lat, 3);
             ok &= Save(map, out, "day.png");
-            map.SetDisplayMode(1);
+            map.SetDisplayMode(DisplayMode::Night);
             ok &= Save(map, out, "night.png");
-            map.SetDisplayMode(0);
+            map.SetDisplayMode(DisplayMode::Day);
             map.SetMapView(lon, lat, 1.5);
             map.SetGpsFix(lon, lat, 0, 30, 50, 0, 0, 0, 0, 0, 0, 5, 1, 0);
             map.ShowVehicle(1);
             map.SetViewOffset(0, 50, 0, 0);
-            map.SetViewMode(3);
+            map.SetViewMode(ViewMode::BirdsEye);
             ok &= Save(map, out, "birdseye.png");
         }
         return ok ? 0 : 1;
@@ -95,9 +95,9 @@ int main(int argc, char** argv)
         map.resize(1280, 800);
         map.SetMapView(city.centreLon + 0.004, city.centreLat - 0.003, 1.6);
         ok &= Save(map, out, "city-day.png");
-        map.SetDisplayMode(1);
+        map.SetDisplayMode(DisplayMode::Night);
         ok &= Save(map, out, "city-night.png");
-        map.SetDisplayMode(0);
+        map.SetDisplayMode(DisplayMode::Day);
         map.SetMapView(city.centreLon, city.centreLat, 9);
         ok &= Save(map, out, "city-overview.png");
         map.SetMapView(city.centreLon, city.centreLat, 2.2);
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         map.SetGpsFix(city.centreLon + 0.0021, city.centreLat - 0.0005, 0, 20, 45, 0, 0, 0, 0, 0, 0,
                       5, 1, 0);
         map.SetViewOffset(0, 50, 0, 0);
-        map.SetViewMode(3);
+        map.SetViewMode(ViewMode::BirdsEye);
         map.Speak(QString::fromUtf8("前方300米右转进入人民路"), 1);
         ok &= Save(map, out, "city-birdseye.png");
     }

@@ -53,7 +53,7 @@ bool TrackReplay::start(const std::vector<TrackSegment>& segments, double speed)
 bool TrackReplay::control(int action, int arg)
 {
     switch (action) {
-    case 1:
+    case ReplayAction::PlayPause:
         if (state_ == Running)
             state_ = Paused;
         else if (state_ == Paused)
@@ -65,7 +65,7 @@ bool TrackReplay::control(int action, int arg)
         } else
             return false;
         return true;
-    case 2:
+    case ReplayAction::Stop:
         if (state_ != Running && state_ != Paused)
             return false;
         state_ = Finished;
@@ -73,7 +73,7 @@ bool TrackReplay::control(int action, int arg)
         if (fadeMs_ == 0)
             fadeLeftMs_ = -1; // gone at once
         return true;
-    case 3:
+    case ReplayAction::End:
         if (state_ == None)
             return false;
         state_ = None;

@@ -9,6 +9,7 @@
 // 1 or 2 -> 3. Action 3 (end): any -> 0, the vehicle is gone. Reaching the last point -> 3 with
 // the vehicle left there.
 
+#include "interface/KeldaMapConstants.h"
 #include "keldamap/tracks/GpxFile.h"
 
 #include <vector>
@@ -20,10 +21,10 @@ class TrackReplay
 public:
     enum State
     {
-        None = 0,
-        Paused = 1,
-        Running = 2,
-        Finished = 3,
+        None = PlaybackState::None,
+        Paused = PlaybackState::Paused,
+        Running = PlaybackState::Running,
+        Finished = PlaybackState::Finished,
     };
     static constexpr qint64 kMaxPauseMs = 10000;
     static constexpr double kUntimedKmh = 60;
