@@ -10,9 +10,14 @@
 
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/RegionIndex.h"
+#include "keldamap/core/Viewport.h"
 #include "sheet/SheetBuilder.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QString>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace places_test {
@@ -134,6 +139,32 @@ struct FixtureMap
 inline QString Q(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// Pixels clearly of `colour` in what `paint` draws over black in a 400 x 300 view of 116.10 E,
+// 39.70 N at 5 metres a pixel.
+inline int CountDrawnColour(const std::function<void(QPainter&, const kelda::Viewport&)>& paint,
+                            QColor colour)
+{
+    kelda::Viewport vp;
+    vp.setSize(400, 300);
+    vp.setCenter(kelda::WorldFromDegrees(116.10, 39.70));
+    vp.setMetresPerPixel(5);
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        paint(p, vp);
+    }
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) < 30 &&
+                 std::abs(c.green() - colour.green()) < 30 &&
+                 std::abs(c.blue() - colour.blue()) < 30;
+        }
+    return n;
 }
 
 } // namespace places_test

@@ -66,25 +66,9 @@ protected:
     // Pixels of the drawn overlays that are clearly the given colour.
     int countColour(QColor colour)
     {
-        kelda::Viewport vp;
-        vp.setSize(400, 300);
-        vp.setCenter(kelda::WorldFromDegrees(116.10, 39.70));
-        vp.setMetresPerPixel(5);
-        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        {
-            QPainter p(&image);
-            engine->Paint(p, vp, false);
-        }
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                n += std::abs(c.red() - colour.red()) < 30 &&
-                     std::abs(c.green() - colour.green()) < 30 &&
-                     std::abs(c.blue() - colour.blue()) < 30;
-            }
-        return n;
+        return CountDrawnColour(
+            [this](QPainter& p, const kelda::Viewport& vp) { engine->Paint(p, vp, false); },
+            colour);
     }
 };
 
