@@ -59,7 +59,7 @@ std::string Chunk()
 void BM_FixPass(benchmark::State& state)
 {
     int fixes = 0;
-    NmeaDecoder decoder([&fixes](int) { ++fixes; });
+    NmeaDecoder decoder([&fixes](NmeaDecoder::Update) { ++fixes; });
     const std::string chunk = Chunk();
     std::vector<GPSFix> taken;
     for (auto _ : state) {
