@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/EngineFactory.h"
-#include "gps/GpsLink.h"
-#include "gps/status/GpsConnection.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameServices.h"
+#include "shell/GpsLinkConnection.h"
+#include "shell/gps/GpsLink.h"
 #include "widgets/Notifier.h"
 
 #include <QBasicTimer>

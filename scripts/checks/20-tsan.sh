@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/tsan
 tests=(
-  app/gps/orvix_gps_thread_tests
+  app/gps/receiver/orvix_gps_receiver_thread_tests
+  app/shell/gps/orvix_gps_link_tests
   app/gps/registry/orvix_gps_registry_thread_tests
   app/mapupdate/tests/orvix_mapupdate_tests
   platform/sheetsync/kelda_sheetsync_tests

@@ -3,9 +3,8 @@
 // line: {"fix": {...}} for every fix and {"satellites": [...]} for every
 // completed satellite group, in stream order.
 
-#include "gps/NmeaDecoder.h"
-#include "gps/SerialLineSpeed.h"
-#include "shell/PrivateMessage.h"
+#include "gps/nmea/NmeaDecoder.h"
+#include "gps/receiver/SerialLineSpeed.h"
 
 #include <cerrno>
 #include <csignal>
@@ -169,8 +168,8 @@ int main(int argc, char** argv)
     ::sigaction(SIGTERM, &action, nullptr);
 
     NmeaDecoder* self = nullptr;
-    NmeaDecoder decoder([&self](int message) {
-        if (message == WM_GPS_FIX) {
+    NmeaDecoder decoder([&self](NmeaDecoder::Update update) {
+        if (update == NmeaDecoder::Update::Fix) {
             std::vector<GPSFix> fixes;
             self->TakeFixes(fixes);
             for (const GPSFix& fix : fixes)

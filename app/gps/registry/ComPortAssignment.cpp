@@ -1,7 +1,7 @@
 #include "gps/registry/ComPortAssignment.h"
 
 #include "common/AtomicFile.h"
-#include "gps/PortMap.h"
+#include "gps/receiver/PortMap.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gps/registry/GPSDeviceWizard.h"
 
-#include "gps/PortMap.h"
+#include "gps/receiver/PortMap.h"
 #include "gps/registry/ComPortAssignment.h"
 #include "gps/registry/DevicePictures.h"
 #include "gps/registry/GpsPortSearchTask.h"

@@ -1,8 +1,8 @@
 #include "gps/registry/GpsPortSearch.h"
 
-#include "gps/NmeaSentence.h"
-#include "gps/PortMap.h"
-#include "gps/SerialPort.h"
+#include "gps/nmea/NmeaSentence.h"
+#include "gps/receiver/PortMap.h"
+#include "gps/receiver/SerialPort.h"
 #include "gps/registry/SerialLineSnapshot.h"
 #include "widgets/UserPrompts.h"
 

@@ -1,7 +1,5 @@
 #include "gps/status/GpsConnection.h"
 
-#include "gps/GpsLink.h"
-
 namespace {
 GpsConnection* frameConnection = nullptr;
 } // namespace
@@ -14,24 +12,4 @@ GpsConnection* FrameGpsConnection()
 void SetFrameGpsConnection(GpsConnection* connection)
 {
     frameConnection = connection;
-}
-
-bool GpsLinkConnection::IsConnected() const
-{
-    return link_.IsConnected();
-}
-
-void GpsLinkConnection::ConnectSelectedDevice(int port, int baud, bool multiGnss)
-{
-    link_.ConnectSelectedDevice(port, baud, multiGnss);
-}
-
-GPSFix GpsLinkConnection::CurrentFix() const
-{
-    return link_.CurrentFix();
-}
-
-std::vector<GPSSatellite> GpsLinkConnection::Satellites() const
-{
-    return link_.Satellites();
 }

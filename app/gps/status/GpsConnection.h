@@ -1,10 +1,8 @@
 #pragma once
 
-#include "gps/GPSFix.h"
+#include "gps/nmea/GPSFix.h"
 
 #include <vector>
-
-class GpsLink;
 
 // What the GPS pages need of the main frame's GPS link. All calls come from
 // the user-interface thread.
@@ -26,18 +24,3 @@ public:
 // The running frame's connection; nullptr while there is no main frame.
 GpsConnection* FrameGpsConnection();
 void SetFrameGpsConnection(GpsConnection* connection);
-
-// The connection over the frame's GpsLink.
-class GpsLinkConnection : public GpsConnection
-{
-public:
-    explicit GpsLinkConnection(GpsLink& link) : link_(link) {}
-
-    bool IsConnected() const override;
-    void ConnectSelectedDevice(int port, int baud, bool multiGnss) override;
-    GPSFix CurrentFix() const override;
-    std::vector<GPSSatellite> Satellites() const override;
-
-private:
-    GpsLink& link_;
-};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gps/GPSFix.h"
+#include "gps/nmea/GPSFix.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "common/SetAside.h"
 #include "engine/EngineHandle.h"
 #include "engine/testing/RecordingKeldaMap.h"
-#include "gps/PortMap.h"
+#include "gps/receiver/PortMap.h"
 #include "keldamap/tracks/TrackStore.h"
 #include "shell/MainFrame.h"
 #include "widgets/Notifier.h"

@@ -1,7 +1,7 @@
 #include "gps/registry/GPSDeviceWizard.h"
 
 #include "Pty.h"
-#include "gps/PortMap.h"
+#include "gps/receiver/PortMap.h"
 #include "widgets/testing/ScriptedPrompts.h"
 
 #include <QCheckBox>

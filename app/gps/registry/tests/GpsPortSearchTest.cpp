@@ -1,7 +1,7 @@
 #include "gps/registry/GpsPortSearch.h"
 
 #include "Pty.h"
-#include "gps/PortMap.h"
+#include "gps/receiver/PortMap.h"
 #include "gps/registry/ComPortAssignment.h"
 #include "gps/registry/GpsPortSearchTask.h"
 
@@ -12,9 +12,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +37,30 @@ GpsPortSearchPlan Plan(std::vector<std::string> devices, std::vector<int> bauds 
     return plan;
 }
 
+// A scan of these plans ends within a few listen times. One that runs past the
+// limit is cancelled and fails its test rather than hang the run; one that
+// ignores the cancel too ends the run.
+constexpr auto kScanLimit = 10s;
+
+GpsPortSearchResult RunWithinLimit(const GpsPortSearchPlan& plan,
+                                   const GpsPortSearch::RoundStarted& roundStarted = {})
+{
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::packaged_task<GpsPortSearchResult()> scan(
+        [plan, cancel, roundStarted] { return GpsPortSearch::Run(plan, *cancel, roundStarted); });
+    std::future<GpsPortSearchResult> result = scan.get_future();
+    std::thread(std::move(scan)).detach();
+    if (result.wait_for(kScanLimit) == std::future_status::ready)
+        return result.get();
+    ADD_FAILURE() << "the scan ran past " << kScanLimit.count() << " s";
+    *cancel = true;
+    if (result.wait_for(kScanLimit) != std::future_status::ready) {
+        std::fputs("the scan ignored its cancel\n", stderr);
+        std::abort();
+    }
+    return result.get();
+}
+
 TEST(GpsPortSearchTest, FindsTheDeviceThatSendsNmea)
 {
     Pty silent;
@@ -40,11 +68,10 @@ TEST(GpsPortSearchTest, FindsTheDeviceThatSendsNmea)
     ASSERT_TRUE(silent.IsOpen() && receiver.IsOpen());
     receiver.Talk(kRmc);
     std::vector<int> rounds;
-    const std::atomic<bool> cancel{false};
 
     const GpsPortSearchResult result =
-        GpsPortSearch::Run(Plan({"/nonexistent/ttyUSB9", silent.Path(), receiver.Path()}), cancel,
-                           [&rounds](int baud) { rounds.push_back(baud); });
+        RunWithinLimit(Plan({"/nonexistent/ttyUSB9", silent.Path(), receiver.Path()}),
+                       [&rounds](int baud) { rounds.push_back(baud); });
 
     ASSERT_TRUE(result.device);
     EXPECT_EQ(*result.device, receiver.Path());
@@ -60,9 +87,7 @@ TEST(GpsPortSearchTest, TheFirstDeviceOfThePlanWins)
     Pty second;
     first.Talk(kRmc);
     second.Talk(kRmc);
-    const std::atomic<bool> cancel{false};
-    const GpsPortSearchResult result =
-        GpsPortSearch::Run(Plan({first.Path(), second.Path()}), cancel);
+    const GpsPortSearchResult result = RunWithinLimit(Plan({first.Path(), second.Path()}));
     ASSERT_TRUE(result.device);
     EXPECT_EQ(*result.device, first.Path());
 }
@@ -72,8 +97,7 @@ TEST(GpsPortSearchTest, FindsAnIdentifierSplitBetweenTwoReads)
     // Every write ends in "$GP" and the next begins with "GGA".
     Pty receiver;
     receiver.Talk("GGA,001225,3954.5,N*00\r\n$GP");
-    const std::atomic<bool> cancel{false};
-    const GpsPortSearchResult result = GpsPortSearch::Run(Plan({receiver.Path()}), cancel);
+    const GpsPortSearchResult result = RunWithinLimit(Plan({receiver.Path()}));
     ASSERT_TRUE(result.device);
     EXPECT_EQ(*result.device, receiver.Path());
 }
@@ -82,10 +106,9 @@ TEST(GpsPortSearchTest, ReportsNothingWhenNoKnownSentenceArrives)
 {
     Pty noise;
     noise.Talk("\x7f\x13garbage $GNRMC,other talker\r\n");
-    const std::atomic<bool> cancel{false};
     std::vector<int> rounds;
-    const GpsPortSearchResult result = GpsPortSearch::Run(
-        Plan({noise.Path()}), cancel, [&rounds](int baud) { rounds.push_back(baud); });
+    const GpsPortSearchResult result =
+        RunWithinLimit(Plan({noise.Path()}), [&rounds](int baud) { rounds.push_back(baud); });
     EXPECT_FALSE(result.device);
     EXPECT_EQ(rounds, (std::vector<int>{4800, 9600}));
     EXPECT_FALSE(result.cancelled);
@@ -102,8 +125,7 @@ TEST(GpsPortSearchTest, PutsEveryLineSettingBackAfterListening)
     ::cfsetspeed(&before, B38400);
     ASSERT_EQ(::tcsetattr(fd, TCSANOW, &before), 0);
 
-    const std::atomic<bool> cancel{false};
-    GpsPortSearch::Run(Plan({console.Path()}, {4800, 115200}), cancel);
+    RunWithinLimit(Plan({console.Path()}, {4800, 115200}));
 
     termios after{};
     ASSERT_EQ(::tcgetattr(fd, &after), 0);
@@ -145,8 +167,11 @@ TEST(GpsPortSearchTest, DestroyingARunningTaskWaitsForItsWorker)
     GpsPortSearchPlan plan = Plan({silent.Path()});
     plan.listenTime = 20s;
     auto task = std::make_unique<GpsPortSearchTask>();
+    QElapsedTimer clock;
+    clock.start();
     task->Start(plan);
     task.reset();
+    EXPECT_LT(clock.elapsed(), 5000) << "the worker stops within a poll interval";
     QCoreApplication::processEvents();
 }
 

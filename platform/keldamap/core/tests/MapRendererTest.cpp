@@ -1,6 +1,6 @@
 #include "keldamap/core/MapRenderer.h"
 
-#include "TempProgramFolder.h"
+#include "keldamap/core/tests/TempProgramFolder.h"
 #include "keldamap/core/LayerSet.h"
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/MapStyle.h"

@@ -1,6 +1,6 @@
 #include "keldamap/core/RegionIndex.h"
 
-#include "TempProgramFolder.h"
+#include "keldamap/core/tests/TempProgramFolder.h"
 #include "keldamap/core/MapData.h"
 
 #include <gtest/gtest.h>
