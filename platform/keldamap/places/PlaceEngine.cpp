@@ -4,6 +4,7 @@
 #include "keldamap/RegionIndex.h"
 #include "keldamap/Viewport.h"
 #include "keldamap/places/OverlayPainter.h"
+#include "keldamap/sheet/GeoMath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,12 +24,6 @@ const QColor kMarkColor(0xE5, 0x39, 0x35);
 const QColor kBookMarkColor(0x1E, 0x6F, 0xE0);
 const QColor kStartColor(0x2E, 0x9E, 0x44);
 const QColor kEndColor(0xD3, 0x2F, 0x2F);
-
-bool ValidPosition(double lon, double lat)
-{
-    return std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180 &&
-           std::fabs(lat) <= 90;
-}
 
 // The address-book type that fits a place category, 0 where none does.
 int AddressBookTypeOf(int major, int sub)
@@ -688,7 +683,7 @@ void PlaceEngine::OnGpsFix(double longitude, double latitude, double, double, do
                            int month, int day, int hour, int minute, int second, int, int,
                            int record)
 {
-    if (record != 1 || !GetRecordTrack() || !ValidPosition(longitude, latitude))
+    if (record != 1 || !GetRecordTrack() || !ValidLonLat(longitude, latitude))
         return;
     TrackPoint point{longitude, latitude,
                      ReceiverTimeToUtcMs(year, month, day, hour, minute, second)};
@@ -742,7 +737,7 @@ void PlaceEngine::Paint(QPainter& p, const Viewport& vp, bool night) const
         for (int i = 0; i < book_.count(); ++i) {
             const AddressBookEntry& e = *book_.entry(i);
             QPointF at;
-            if (ValidPosition(e.longitude, e.latitude) &&
+            if (ValidLonLat(e.longitude, e.latitude) &&
                 overlay::ScreenOf(vp, e.longitude, e.latitude, at))
                 overlay::DrawPin(p, at, kBookMarkColor, e.name, night);
         }

@@ -1,5 +1,6 @@
 #include "keldamap/tools/DemoMaps.h"
 
+#include "keldamap/sheet/GeoMath.h"
 #include "keldamap/sheet/SheetDirectory.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace kelda::demo {
 namespace {
 
 using FC = FeatureClass;
-constexpr double kPi = 3.14159265358979323846;
 
 // A repeatable value in [-1, 1] for a lattice point.
 double Noise(std::uint32_t seed, int i, int j)
