@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UniqueFd.h"
 #include "gps/PortMap.h"
 
 #include <string>
@@ -56,6 +57,6 @@ private:
     PortMap ports_;
     UserPrompts& prompts_;
     std::string name_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool open_ = false;
 };
