@@ -25,8 +25,9 @@ public:
     CatalogueReload& operator=(const CatalogueReload&) = delete;
 
     // Starts a reload through sheetSync; onFinished runs on the reload's
-    // thread. A reload still running is waited for first, so results come in
-    // the order of the calls.
+    // thread, or at once on the caller's with no catalogue when no thread can
+    // be started. A reload still running is waited for first, so results come
+    // in the order of the calls.
     void Start(std::unique_ptr<SheetSyncOperations> sheetSync, Finished onFinished);
 
 private:

@@ -12,7 +12,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -100,14 +100,10 @@ bool CHttpSocket::Open()
     int protocol = 0;
     if (!LookUpTcpProtocol(protocol))
         return false;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
-    if (fd < 0)
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol));
+    if (!fd.IsOpen() || (m_cancel != nullptr && !m_cancel->Attach(fd.Get())))
         return false;
-    if (m_cancel != nullptr && !m_cancel->Attach(fd)) {
-        ::close(fd);
-        return false;
-    }
-    m_socket = fd;
+    m_socket = std::move(fd);
     return true;
 }
 
@@ -117,7 +113,7 @@ bool CHttpSocket::Connect(const char* host, int port)
         return false;
     if (m_connected)
         Close();
-    if (m_socket < 0)
+    if (!m_socket.IsOpen())
         return false;
     m_port = port;
 
@@ -134,7 +130,7 @@ bool CHttpSocket::Connect(const char* host, int port)
 
     int rc = 0;
     do {
-        rc = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        rc = ::connect(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0)
         return false;
@@ -160,12 +156,12 @@ std::string_view CHttpSocket::BuildGetRequest(std::string_view host, std::string
 
 bool CHttpSocket::SetReceiveTimeout(int milliseconds)
 {
-    if (m_socket < 0 || milliseconds < 0)
+    if (!m_socket.IsOpen() || milliseconds < 0)
         return false;
     timeval timeout{};
     timeout.tv_sec = milliseconds / 1000;
     timeout.tv_usec = (milliseconds % 1000) * 1000;
-    return ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+    return ::setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
 }
 
 bool CHttpSocket::SendRequest()
@@ -175,7 +171,7 @@ bool CHttpSocket::SendRequest()
     const char* data = m_request;
     std::size_t remaining = std::strlen(m_request);
     while (remaining > 0) {
-        const ssize_t sent = ::send(m_socket, data, remaining, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(m_socket.Get(), data, remaining, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0)
@@ -193,7 +189,7 @@ void CHttpSocket::ReadHeader()
         return;
     int stored = 0;
     while (stored < kBufferSize) {
-        const ssize_t got = ::recv(m_socket, m_header + stored, 1, 0);
+        const ssize_t got = ::recv(m_socket.Get(), m_header + stored, 1, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -216,7 +212,7 @@ int CHttpSocket::Receive(char* buffer, int size)
         return -1;
     ssize_t got = 0;
     do {
-        got = ::recv(m_socket, buffer, static_cast<std::size_t>(size), 0);
+        got = ::recv(m_socket.Get(), buffer, static_cast<std::size_t>(size), 0);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         Close();
@@ -254,15 +250,8 @@ int CHttpSocket::GetHeaderValue(std::string_view name, char* outText, std::size_
 
 bool CHttpSocket::Close()
 {
-    bool closed = true;
-    if (m_socket >= 0) {
-        if (m_cancel != nullptr)
-            m_cancel->Detach(m_socket);
-        // POSIX releases the descriptor even when close reports an error, so
-        // the number must never be closed a second time.
-        closed = ::close(m_socket) == 0 || errno == EINTR;
-    }
-    m_socket = -1;
+    if (m_socket.IsOpen() && m_cancel != nullptr)
+        m_cancel->Detach(m_socket.Get());
     m_connected = false;
-    return closed;
+    return m_socket.Close();
 }

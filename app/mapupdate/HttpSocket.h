@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -57,7 +59,7 @@ public:
 private:
     void ReadHeader();
 
-    int m_socket = -1;
+    UniqueFd m_socket;
     int m_port = kDefaultPort;
     bool m_connected = false;
     char m_request[kBufferSize];

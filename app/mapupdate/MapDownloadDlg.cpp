@@ -1,5 +1,6 @@
 #include "mapupdate/MapDownloadDlg.h"
 
+#include "common/WorkerThread.h"
 #include "shell/FrameServices.h"
 #include "shell/PrivateMessage.h"
 #include "widgets/FadeOut.h"
@@ -136,10 +137,16 @@ void CMapDownloadDlg::StartWorker()
     m_events = std::make_unique<WorkerEvents>(this);
     m_workerRunning = true;
     MapDownloadWorker worker(m_server, m_programFolder, m_sheet, m_receiveTimeoutMs);
-    m_worker = std::thread([this, worker = std::move(worker)] {
+    const bool started = ::StartWorker(m_worker, [this, worker = std::move(worker)] {
         m_workerResult = worker.Run(*m_events, &m_cancel);
         m_workerRunning = false;
     });
+    // No thread for the download: it fails as a download that could not begin.
+    if (!started) {
+        m_workerRunning = false;
+        m_events->WriteStatusLine(MapDownloadFailureText(DL_FAILED, m_sheet.name));
+        m_events->Failed();
+    }
 }
 
 void CMapDownloadDlg::StopWorker()

@@ -1,7 +1,9 @@
 #include "mapupdate/VersionCheck.h"
 
+#include "common/WorkerThread.h"
 #include "mapupdate/DownloadResult.h"
 
+#include <memory>
 #include <utility>
 
 VersionCheck::VersionCheck(std::filesystem::path programFolder, int receiveTimeoutMs)
@@ -32,16 +34,22 @@ bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetche
     options.receiveTimeoutMs = m_receiveTimeoutMs;
     options.cancel = m_cancel.get();
     options.maxBytes = kMaxFileBytes;
-    m_thread = std::thread(
-        [this, server, options, onFetched = std::move(onFetched), onFailed = std::move(onFailed)] {
+    auto failed = std::make_shared<std::function<void()>>(std::move(onFailed));
+    const bool started =
+        StartWorker(m_thread, [this, server, options, onFetched = std::move(onFetched), failed] {
             const DownloadResult result =
                 DownloadMapFile(server, kServerPath, kFileName, m_programFolder / "map", options);
-            const std::function<void()>& report = result == DL_OK ? onFetched : onFailed;
+            const std::function<void()>& report = result == DL_OK ? onFetched : *failed;
             if (!options.cancel->IsCancelled() && report)
                 report();
             m_running = false;
         });
-    return true;
+    if (started)
+        return true;
+    m_running = false;
+    if (*failed)
+        (*failed)();
+    return false;
 }
 
 void VersionCheck::Wait()

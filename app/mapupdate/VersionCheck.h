@@ -30,7 +30,8 @@ public:
 
     // Starts a check against server; onFetched runs on the check's thread
     // after a successful fetch, onFailed after any other end but a stop.
-    // Ignored (false) while a check runs.
+    // Ignored (false) while a check runs; false too, after onFailed ran on
+    // the caller's thread, when no thread can be started.
     bool Start(const MapServer& server, std::function<void()> onFetched,
                std::function<void()> onFailed = {});
     bool IsRunning() const { return m_running.load(); }

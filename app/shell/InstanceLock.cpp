@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
+#include <utility>
 
 InstanceLock::InstanceLock(const QString& folder)
 {
@@ -23,25 +23,22 @@ InstanceLock::~InstanceLock()
 
 bool InstanceLock::TryAcquire()
 {
-    if (fd_ >= 0)
+    if (fd_.IsOpen())
         return true;
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    UniqueFd fd(::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     // Without a lock file there is nothing to enforce: start rather than refuse.
-    if (fd < 0)
+    if (!fd.IsOpen())
         return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    }
-    fd_ = fd;
+    fd_ = std::move(fd);
     return true;
 }
 
 void InstanceLock::Release()
 {
-    if (fd_ < 0)
+    if (!fd_.IsOpen())
         return;
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
-    fd_ = -1;
+    ::flock(fd_.Get(), LOCK_UN);
+    fd_.Close();
 }

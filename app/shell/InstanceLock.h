@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <QString>
 
 // The single-instance lock: an exclusive lock on a file named after the
@@ -22,5 +24,5 @@ public:
 
 private:
     QString path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };

@@ -144,8 +144,12 @@ bool ReadFileBytes(const fs::path& path, std::vector<std::uint8_t>& out, std::st
 bool WriteFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& bytes,
                          std::string* error)
 {
-    fs::path temp = path;
-    temp += ".part";
+    // Hidden, so that one left by a crash does not show among the folder's files; the sheet
+    // store clears such leftovers by their ".part" ending.
+    fs::path name = ".";
+    name += path.filename();
+    name += ".part";
+    const fs::path temp = path.parent_path() / name;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)

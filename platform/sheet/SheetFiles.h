@@ -29,8 +29,8 @@ const char* SheetFileExtension(SheetFileKind kind);
 
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                    std::string* error = nullptr, std::uint64_t maxBytes = kMaxSheetFileBytes);
-// Writes to a temporary file beside the target and renames it over the target, so a crash
-// leaves the old or the new file.
+// Writes to a temporary file beside the target (".<name>.part") and renames it over the target,
+// so a crash leaves the old or the new file. The one whole-file writer of program and engine.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                          std::string* error = nullptr);
 

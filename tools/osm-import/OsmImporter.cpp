@@ -3,6 +3,7 @@
 #include "PinyinInitials.h"
 #include "RoadTags.h"
 #include "sheet/SheetBuilder.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,26 +121,12 @@ std::vector<std::vector<GeoPoint>> PartsWithin(const std::vector<GeoPoint>& line
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         const GeoPoint p = line[i], q = line[i + 1];
         const double dx = double(q.lon) - p.lon, dy = double(q.lat) - p.lat;
-        // Liang-Barsky: the share of p-q inside each edge's half-plane, and which edge ends it.
         double enter = 0, leave = 1;
-        int enterEdge = -1, leaveEdge = -1;
-        const double along[4] = {-dx, dx, -dy, dy};
-        const double room[4] = {double(p.lon) - box.minLon, double(box.maxLon) - p.lon,
-                                double(p.lat) - box.minLat, double(box.maxLat) - p.lat};
-        bool outside = false;
-        for (int e = 0; e < 4 && !outside; ++e) {
-            if (along[e] == 0) {
-                outside = room[e] < 0;
-                continue;
-            }
-            const double t = room[e] / along[e];
-            if (along[e] < 0 && t > enter)
-                enter = t, enterEdge = e;
-            else if (along[e] > 0 && t < leave)
-                leave = t, leaveEdge = e;
-        }
-        if (outside || enter > leave)
+        kelda::ClipSides sides;
+        if (!kelda::ClipSegment(p.lon, p.lat, q.lon, q.lat, box.minLon, box.minLat, box.maxLon,
+                                box.maxLat, enter, leave, &sides))
             continue;
+        const int enterEdge = sides.enter, leaveEdge = sides.leave;
         auto onEdge = [&](double t, int e) {
             GeoPoint at{static_cast<std::int32_t>(std::lround(p.lon + dx * t)),
                         static_cast<std::int32_t>(std::lround(p.lat + dy * t))};

@@ -2,6 +2,7 @@
 
 #include "keldamap/core/MapData.h"
 #include "keldamap/navigation/NavigationEngine.h"
+#include "sheet/GeoMath.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ bool ParseLonLat(const QString& text, LonLat& out)
     bool lonOk = false, latOk = false;
     out.lon = parts[0].toDouble(&lonOk);
     out.lat = parts[1].toDouble(&latOk);
-    return lonOk && latOk && std::fabs(out.lon) <= 180 && std::fabs(out.lat) <= 85;
+    return lonOk && latOk && kelda::ValidMapLonLat(out.lon, out.lat);
 }
 
 QString MapFolderOf(const QString& folder)

@@ -17,12 +17,12 @@ std::vector<Vec2> RingShapeKm(double a, double b, Random& rng, int samples)
 {
     double phase[3], amp[3];
     for (int i = 0; i < 3; ++i) {
-        phase[i] = rng.uniform(0, 2 * M_PI);
+        phase[i] = rng.uniform(0, 2 * kelda::kPi);
         amp[i] = rng.uniform(0.005, 0.02);
     }
     std::vector<Vec2> out;
     for (int i = 0; i < samples; ++i) {
-        const double th = 2 * M_PI * i / samples;
+        const double th = 2 * kelda::kPi * i / samples;
         const double c = std::cos(th), s = std::sin(th);
         double r = 1;
         for (int k = 0; k < 3; ++k)

@@ -1,5 +1,7 @@
 #include "Geometry.h"
 
+#include "sheet/GeoMath.h"
+
 #include <algorithm>
 
 namespace samplemap {
@@ -32,14 +34,8 @@ Box BoundsOf(const std::vector<Vec2>& points)
 bool Contains(const Polygon& polygon, Vec2 p)
 {
     bool inside = false;
-    for (const Ring& ring : polygon) {
-        const std::size_t n = ring.size();
-        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            const Vec2 a = ring[i], b = ring[j];
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-                inside = !inside;
-        }
-    }
+    for (const Ring& ring : polygon)
+        inside ^= kelda::OddRingCrossings(ring.data(), ring.size(), p);
     return inside;
 }
 
@@ -104,7 +100,8 @@ bool SegmentCrossing(Vec2 a, Vec2 b, Vec2 c, Vec2 d, double& t, double& u)
 }
 
 LocalMetric::LocalMetric(double latitude)
-    : metresPerDegreeX(111320.0 * std::cos(latitude * M_PI / 180.0)), metresPerDegreeY(110574.0)
+    : metresPerDegreeX(111320.0 * std::cos(latitude * kelda::kPi / 180.0)),
+      metresPerDegreeY(110574.0)
 {
 }
 

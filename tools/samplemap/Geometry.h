@@ -30,6 +30,15 @@ inline Vec2 Lerp(Vec2 a, Vec2 b, double t)
 {
     return a + (b - a) * t;
 }
+// The coordinates the map's ring test reads.
+inline double PlaneX(Vec2 p)
+{
+    return p.x;
+}
+inline double PlaneY(Vec2 p)
+{
+    return p.y;
+}
 
 using Ring = std::vector<Vec2>;    // closed implicitly: the last point joins the first
 using Polygon = std::vector<Ring>; // outer rings and holes, filled even-odd

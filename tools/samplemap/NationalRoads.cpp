@@ -2,6 +2,7 @@
 
 #include "Random.h"
 #include "RoadNetwork.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ std::vector<Vec2> WindingLine(Vec2 a, Vec2 b, double step, Random& rng)
         const double t = double(i) / n;
         double off = 0;
         for (int j = 0; j < 3; ++j)
-            off += k[j] * std::sin((j + 1) * M_PI * t);
+            off += k[j] * std::sin((j + 1) * kelda::kPi * t);
         off *= length;
         out.push_back(metric.offset(Lerp(a, b, t), normal.x * off, normal.y * off));
     }

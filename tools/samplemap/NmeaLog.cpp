@@ -16,7 +16,6 @@ namespace {
 using kelda::FeatureClass;
 
 constexpr int kDriveSeconds = 20 * 60;
-constexpr double kDeg = M_PI / 180;
 
 // --- Route over the joined roads -----------------------------------------------------------
 
@@ -156,7 +155,7 @@ struct Sample
 double Heading(Vec2 a, Vec2 b, const LocalMetric& m)
 {
     const double e = (b.x - a.x) * m.metresPerDegreeX, n = (b.y - a.y) * m.metresPerDegreeY;
-    double h = std::atan2(e, n) / kDeg;
+    double h = std::atan2(e, n) / kelda::kRadiansPerDegree;
     return h < 0 ? h + 360 : h;
 }
 
@@ -258,8 +257,8 @@ std::vector<Satellite> Constellation()
     std::vector<Satellite> sats;
     for (int plane = 0; plane < 6; ++plane)
         for (int slot = 0; slot < 5; ++slot)
-            sats.push_back({prns[plane * 5 + slot], (plane * 60 + 17) * kDeg,
-                            (slot * 72 + plane * 36 + 11) * kDeg});
+            sats.push_back({prns[plane * 5 + slot], (plane * 60 + 17) * kelda::kRadiansPerDegree,
+                            (slot * 72 + plane * 36 + 11) * kelda::kRadiansPerDegree});
     return sats;
 }
 
@@ -271,18 +270,18 @@ struct Seen
 
 std::vector<Seen> SkyAt(double secondsSinceStart, Vec2 where, Random& rng)
 {
-    constexpr double a = 26559.7, inclination = 55 * kDeg;
+    constexpr double a = 26559.7, inclination = 55 * kelda::kRadiansPerDegree;
     constexpr double period = 43082.0, earthRate = 7.2921151467e-5;
-    constexpr double earthRadius = 6371.0;
+    constexpr double earthRadius = kelda::kEarthMeanRadiusMetres / 1000; // km, as the orbits
     const double t = secondsSinceStart + 7200; // the log starts at 02:00 UTC
-    const double lat = where.y * kDeg, lon = where.x * kDeg;
+    const double lat = where.y * kelda::kRadiansPerDegree, lon = where.x * kelda::kRadiansPerDegree;
     const double ox = earthRadius * std::cos(lat) * std::cos(lon);
     const double oy = earthRadius * std::cos(lat) * std::sin(lon);
     const double oz = earthRadius * std::sin(lat);
     const double theta = earthRate * t + 1.7;
     std::vector<Seen> out;
     for (const Satellite& sat : Constellation()) {
-        const double u = sat.phase + 2 * M_PI * t / period;
+        const double u = sat.phase + 2 * kelda::kPi * t / period;
         const double xi = a * (std::cos(u) * std::cos(sat.raan) -
                                std::sin(u) * std::cos(inclination) * std::sin(sat.raan));
         const double yi = a * (std::cos(u) * std::sin(sat.raan) +
@@ -296,14 +295,14 @@ std::vector<Seen> SkyAt(double secondsSinceStart, Vec2 where, Random& rng)
                           std::cos(lat) * dz;
         const double up = std::cos(lat) * std::cos(lon) * dx + std::cos(lat) * std::sin(lon) * dy +
                           std::sin(lat) * dz;
-        const double el = std::atan2(up, std::hypot(e, nn)) / kDeg;
+        const double el = std::atan2(up, std::hypot(e, nn)) / kelda::kRadiansPerDegree;
         if (el < 0)
             continue;
-        double az = std::atan2(e, nn) / kDeg;
+        double az = std::atan2(e, nn) / kelda::kRadiansPerDegree;
         if (az < 0)
             az += 360;
         // Signal grows with elevation; low satellites are often hidden by buildings.
-        double snr = 22 + 26 * std::pow(std::sin(el * kDeg), 0.5) +
+        double snr = 22 + 26 * std::pow(std::sin(el * kelda::kRadiansPerDegree), 0.5) +
                      1.5 * std::sin(t / 37.0 + sat.prn) + rng.uniform(-1, 1);
         const bool shadowed = el < 12 && std::sin(t / 23.0 + sat.prn * 1.7) > 0.6;
         if (el < 5 || shadowed)
@@ -319,7 +318,8 @@ bool Dops(const std::vector<Seen>& used, double& pdop, double& hdop, double& vdo
 {
     double m[4][8] = {};
     for (const Seen& s : used) {
-        const double el = s.elevation * kDeg, az = s.azimuth * kDeg;
+        const double el = s.elevation * kelda::kRadiansPerDegree,
+                     az = s.azimuth * kelda::kRadiansPerDegree;
         const double row[4] = {std::cos(el) * std::sin(az), std::cos(el) * std::cos(az),
                                std::sin(el), 1};
         for (int i = 0; i < 4; ++i)
@@ -382,7 +382,7 @@ std::string Longitude(double deg)
 double Gaussian(Random& rng)
 {
     const double u1 = std::max(rng.unit(), 1e-12), u2 = rng.unit();
-    return std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+    return std::sqrt(-2 * std::log(u1)) * std::cos(2 * kelda::kPi * u2);
 }
 
 } // namespace

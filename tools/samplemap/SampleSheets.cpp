@@ -3,6 +3,7 @@
 #include "Districts.h"
 #include "Random.h"
 #include "sheet/SheetBuilder.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +160,8 @@ std::vector<Vec2> CountryRoad(Vec2 a, Vec2 b, Random& rng)
     std::vector<Vec2> out;
     for (int i = 0; i <= n; ++i) {
         const double t = double(i) / n;
-        const double off = length * (k1 * std::sin(M_PI * t) + k2 * std::sin(2 * M_PI * t));
+        const double off =
+            length * (k1 * std::sin(kelda::kPi * t) + k2 * std::sin(2 * kelda::kPi * t));
         out.push_back(metric.offset(Lerp(a, b, t), normal.x * off, normal.y * off));
     }
     out.front() = a;

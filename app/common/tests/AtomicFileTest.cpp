@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,4 +23,27 @@ TEST(AtomicFile, MissingFileReadsAsFailure)
     bool ok = true;
     EXPECT_TRUE(ReadWholeFile(dir.filePath("none"), &ok).isEmpty());
     EXPECT_FALSE(ok);
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("routes.fci");
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    // The temporary file cannot be made where a folder of its name stands.
+    const QString temp = dir.filePath(".routes.fci.part");
+    ASSERT_TRUE(QDir().mkdir(temp));
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, "new", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadWholeFile(path), QByteArray("old"));
+
+    ASSERT_TRUE(QDir().rmdir(temp));
+    // Nor can a file replace a folder.
+    const QString folder = dir.filePath("Center");
+    ASSERT_TRUE(QDir().mkpath(folder + "/kept"));
+    EXPECT_FALSE(WriteFileAtomically(folder, "new"));
+    EXPECT_TRUE(QFileInfo(folder + "/kept").isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"routes.fci"})
+        << "no temporary file is left behind";
 }

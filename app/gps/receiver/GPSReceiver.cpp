@@ -2,10 +2,10 @@
 
 #include "common/UserPrompts.h"
 #include "gps/nmea/NmeaSentence.h"
+#include "common/WorkerThread.h"
 
 #include <algorithm>
 #include <iterator>
-#include <system_error>
 #include <utility>
 
 void GPSReceiver::StopFlag::Set()
@@ -100,13 +100,10 @@ bool GPSReceiver::HasKnownSentence() const
 bool GPSReceiver::StartThread(std::thread& thread, StopFlag& stop, void (GPSReceiver::*loop)())
 {
     stop.Clear();
-    try {
-        thread = std::thread(loop, this);
-    } catch (const std::system_error&) {
-        stop.Set();
-        return false;
-    }
-    return true;
+    if (StartWorker(thread, [this, loop] { (this->*loop)(); }))
+        return true;
+    stop.Set();
+    return false;
 }
 
 void GPSReceiver::StopThread(std::thread& thread, StopFlag& stop)

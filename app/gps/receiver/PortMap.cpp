@@ -1,21 +1,10 @@
 #include "gps/receiver/PortMap.h"
 
-#include "common/SetAside.h"
+#include "common/KeyValueFile.h"
 
-#include <QFile>
 #include <charconv>
 
 namespace {
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool StartsWithCom(std::string_view name)
 {
@@ -25,35 +14,28 @@ bool StartsWithCom(std::string_view name)
     return upper(name[0]) == 'C' && upper(name[1]) == 'O' && upper(name[2]) == 'M';
 }
 
+PortMap FromEntries(const KeyValueEntries& entries)
+{
+    PortMap map;
+    for (const auto& [key, value] : entries) {
+        const std::optional<int> port = PortMap::PortNumber(key.toStdString());
+        const std::string device = value.toStdString();
+        if (port && !device.empty() && device.front() == '/')
+            map.Set(*port, device);
+    }
+    return map;
+}
+
 } // namespace
 
 PortMap PortMap::Load(const QString& programFolder)
 {
-    QFile file(programFolder + QLatin1String(kFileName));
-    if (SetAsideDamagedConf(file.fileName()) || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.read(kMaxFileSize);
-    return Parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    return FromEntries(ReadKeyValueFile(programFolder + QLatin1String(kFileName)));
 }
 
 PortMap PortMap::Parse(std::string_view text)
 {
-    PortMap map;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = Trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        const std::optional<int> port = PortNumber(Trimmed(line.substr(0, equals)));
-        const std::string_view device = Trimmed(line.substr(equals + 1));
-        if (port && !device.empty() && device.front() == '/')
-            map.Set(*port, std::string(device));
-    }
-    return map;
+    return FromEntries(ParseKeyValueText(QByteArrayView(text.data(), qsizetype(text.size()))));
 }
 
 std::optional<int> PortMap::PortNumber(std::string_view name)

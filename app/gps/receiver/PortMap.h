@@ -14,16 +14,13 @@
 //     COM3 = /dev/ttyUSB0
 //     COM7 = /dev/pts/4
 //
-// Blank lines and lines starting with "#" are ignored, and so is any line that
-// does not name a port and an absolute device path.
+// The settings file rules hold (common/KeyValueFile.h: "#" starts a comment);
+// a line that does not name a port and an absolute device path is ignored.
 class PortMap
 {
 public:
     static constexpr const char* kFileName = "Conf/comports.conf";
     static constexpr int kMaxPortNumber = 256;
-    // Only this much of the file is read.
-    static constexpr qint64 kMaxFileSize = 64 * 1024;
-
     // The map of the program folder; the defaults alone when its file is
     // missing or unreadable.
     static PortMap Load(const QString& programFolder);

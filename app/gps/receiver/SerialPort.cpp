@@ -77,24 +77,20 @@ bool SerialPort::Open(std::string name, int baud, int dataBits, SerialParity par
         return false;
 
     // Never becomes our controlling terminal, never blocks on carrier detect.
-    fd_ = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
-        return false;
+    UniqueFd fd(::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     // Exclusive: a lock that cooperating programs honour, and the terminal's
     // own bar on further opens.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd_, TIOCEXCL) != 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (!fd.IsOpen() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        ::ioctl(fd.Get(), TIOCEXCL) != 0)
         return false;
-    }
+    fd_ = std::move(fd);
     name_ = std::move(name);
     if (!Configure(baud, dataBits, parity, stopBits)) {
-        ::close(fd_);
-        fd_ = -1;
+        fd_.Close();
         name_.clear();
         return false;
     }
-    ::tcflush(fd_, TCIOFLUSH);
+    ::tcflush(fd_.Get(), TCIOFLUSH);
     open_ = true;
     return true;
 }
@@ -106,7 +102,7 @@ bool SerialPort::Configure(int baud, int dataBits, SerialParity parity, SerialSt
         return false;
 
     termios settings{};
-    if (::tcgetattr(fd_, &settings) != 0)
+    if (::tcgetattr(fd_.Get(), &settings) != 0)
         return false;
     // Raw bytes: no line editing, echo, CR/LF translation or flow control, which
     // a terminal applies by default and which would alter or answer the data.
@@ -121,23 +117,22 @@ bool SerialPort::Configure(int baud, int dataBits, SerialParity parity, SerialSt
     // A read returns at once with what is there.
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &settings) != 0)
+    if (::tcsetattr(fd_.Get(), TCSANOW, &settings) != 0)
         return false;
 
     // tcsetattr succeeds when any part was applied: check the part that matters.
     termios applied{};
-    if (::tcgetattr(fd_, &applied) != 0 || (applied.c_cflag & (CSIZE | PARENB | CSTOPB)) !=
-                                               (settings.c_cflag & (CSIZE | PARENB | CSTOPB)))
+    if (::tcgetattr(fd_.Get(), &applied) != 0 || (applied.c_cflag & (CSIZE | PARENB | CSTOPB)) !=
+                                                     (settings.c_cflag & (CSIZE | PARENB | CSTOPB)))
         return false;
-    return SetSerialLineSpeed(fd_, baud);
+    return SetSerialLineSpeed(fd_.Get(), baud);
 }
 
 void SerialPort::Close()
 {
-    if (fd_ < 0)
+    if (!fd_.IsOpen())
         return;
-    ::close(fd_);
-    fd_ = -1;
+    fd_.Close();
     name_.clear();
     open_ = false;
 }
@@ -145,7 +140,7 @@ void SerialPort::Close()
 int SerialPort::BytesWaiting() const
 {
     int waiting = 0;
-    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &waiting) != 0)
+    if (!fd_.IsOpen() || ::ioctl(fd_.Get(), FIONREAD, &waiting) != 0)
         return 0;
     return std::max(waiting, 0);
 }
@@ -157,7 +152,7 @@ int SerialPort::Read(char* buffer, int maximum)
         return 0;
     ssize_t got = 0;
     do {
-        got = ::read(fd_, buffer, static_cast<std::size_t>(count));
+        got = ::read(fd_.Get(), buffer, static_cast<std::size_t>(count));
     } while (got < 0 && errno == EINTR);
     return got > 0 ? static_cast<int>(got) : 0;
 }

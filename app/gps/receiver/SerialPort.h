@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gps/receiver/PortMap.h"
+#include "common/UniqueFd.h"
 
 #include <string>
 
@@ -56,6 +57,6 @@ private:
     PortMap ports_;
     UserPrompts& prompts_;
     std::string name_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool open_ = false;
 };

@@ -1,5 +1,7 @@
 #include "gps/registry/GpsPortSearchTask.h"
 
+#include "common/WorkerThread.h"
+
 #include <QTimer>
 #include <utility>
 
@@ -28,7 +30,7 @@ void GpsPortSearchTask::Start(GpsPortSearchPlan plan)
     roundBaud_ = 0;
     result_.reset();
     shownBaud_ = 0;
-    worker_ = std::thread([this, plan = std::move(plan)] {
+    const bool started = StartWorker(worker_, [this, plan = std::move(plan)] {
         const auto roundStarted = [this](int baud) {
             const std::lock_guard<std::mutex> lock(lock_);
             roundBaud_ = baud;
@@ -37,6 +39,9 @@ void GpsPortSearchTask::Start(GpsPortSearchPlan plan)
         const std::lock_guard<std::mutex> lock(lock_);
         result_ = std::move(result);
     });
+    // Without a thread nothing is searched: the search ends as one that found nothing.
+    if (!started)
+        result_ = GpsPortSearchResult{};
     collector_->start();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <memory>
 #include <string>
 
@@ -18,9 +20,9 @@ public:
     SerialLineSnapshot& operator=(const SerialLineSnapshot&) = delete;
 
     // False when the device could not be opened as a terminal.
-    bool IsHeld() const { return fd_ >= 0; }
+    bool IsHeld() const { return fd_.IsOpen(); }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     std::unique_ptr<termios> saved_;
 };

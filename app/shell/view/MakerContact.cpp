@@ -1,15 +1,10 @@
 #include "shell/view/MakerContact.h"
 
-#include "common/SetAside.h"
+#include "common/KeyValueFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace {
-
-// Settings files are small; anything larger is not ours.
-constexpr qint64 kMaxFileSize = 64 * 1024;
 
 bool IsUsableHomePage(const QUrl& url)
 {
@@ -37,19 +32,8 @@ QUrl MakerContact::MailUrl() const
 MakerContact ReadMakerContact(const QString& programFolder)
 {
     MakerContact contact;
-    QFile file(programFolder + QString::fromLatin1(MakerContact::kFileName));
-    if (SetAsideDamagedConf(file.fileName()) || file.size() > kMaxFileSize ||
-        !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return contact;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        line.truncate(line.indexOf('#') < 0 ? line.size() : line.indexOf('#'));
-        const int equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
+    const QString path = programFolder + QString::fromLatin1(MakerContact::kFileName);
+    for (const auto& [key, value] : ReadKeyValueFile(path)) {
         if (key == QLatin1String("homepage")) {
             const QUrl url(value, QUrl::StrictMode);
             if (IsUsableHomePage(url))

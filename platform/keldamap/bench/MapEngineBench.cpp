@@ -19,6 +19,7 @@
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/MapRenderer.h"
 #include "keldamap/core/MapStyle.h"
+#include "sheet/GeoMath.h"
 #include "keldamap/tools/DemoMaps.h"
 
 #include <QGuiApplication>
@@ -182,7 +183,7 @@ void Drive(benchmark::State& state)
 {
     // A quarter circle through the city centre, driven at 60 km/h and drawn 60 times a second.
     constexpr double kMetresPerFrame = 60 / 3.6 / 60;
-    constexpr double kRadius = 60, kPi = 3.14159265358979323846;
+    constexpr double kRadius = 60;
     constexpr int kFrames = 360;
     const bool birdsEye = state.range(0) == 3;
     const demo::CityOptions o = DenseCity();

@@ -1,6 +1,6 @@
 #include "keldamap/control/EngineSettings.h"
 
-#include "keldamap/core/ConfFile.h"
+#include "common/KeyValueFile.h"
 
 #include <cmath>
 
@@ -40,7 +40,7 @@ bool ReadInt(const QString& text, int low, int high, int& out)
 EngineSettings EngineSettings::Load(const QString& path)
 {
     EngineSettings s;
-    for (const auto& [key, value] : ReadConfFile(path)) {
+    for (const auto& [key, value] : ReadKeyValueFile(path)) {
         int muted = 0;
         if (key == kPreference)
             ReadInt(value, 1, 2, s.routePreference);
@@ -60,13 +60,13 @@ EngineSettings EngineSettings::Load(const QString& path)
 
 bool EngineSettings::save(const QString& path) const
 {
-    return WriteConfFile(path, QStringLiteral("how the map engine plans, simulates and speaks"),
-                         {{kPreference, QString::number(routePreference)},
-                          {kOffRoute, QString::number(offRouteM)},
-                          {kSimulation, QString::number(simulationKmh)},
-                          {kVolume, QString::number(voiceVolume)},
-                          {kSpeed, QString::number(voiceSpeed)},
-                          {kMuted, QString::number(voiceMuted ? 1 : 0)}});
+    return WriteKeyValueFile(path, QStringLiteral("how the map engine plans, simulates and speaks"),
+                             {{kPreference, QString::number(routePreference)},
+                              {kOffRoute, QString::number(offRouteM)},
+                              {kSimulation, QString::number(simulationKmh)},
+                              {kVolume, QString::number(voiceVolume)},
+                              {kSpeed, QString::number(voiceSpeed)},
+                              {kMuted, QString::number(voiceMuted ? 1 : 0)}});
 }
 
 } // namespace kelda

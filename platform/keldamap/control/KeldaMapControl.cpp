@@ -31,12 +31,6 @@ constexpr int kSettleMs = 150;
 constexpr double kCompassInset = 32, kCompassRadius = 20;
 constexpr double kScaleBarLeft = 14, kScaleBarBottom = 18, kScaleBarMaxLength = 120;
 
-bool ValidLonLat(double lon, double lat)
-{
-    return std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180 &&
-           std::fabs(lat) <= 85;
-}
-
 QString DistanceText(double metres)
 {
     if (metres < 1000)
@@ -167,7 +161,7 @@ bool KeldaMapControl::ShowMapSheet(int sheetNumber)
 
 void KeldaMapControl::SetMapView(double longitude, double latitude, double metresPerPixel)
 {
-    if (!ValidLonLat(longitude, latitude) || !(metresPerPixel > 0))
+    if (!ValidMapLonLat(longitude, latitude) || !(metresPerPixel > 0))
         return;
     syncSize();
     viewMovedByUser();
@@ -223,7 +217,7 @@ void KeldaMapControl::ZoomAt(double scale, double x, double y, int flag)
         return;
     viewMovedByUser();
     if (flag == 1) {
-        if (!ValidLonLat(x, y))
+        if (!ValidMapLonLat(x, y))
             return;
         viewport_.setCenter(WorldFromDegrees(x, y));
         viewport_.setMetresPerPixel(viewport_.metresPerPixel() / scale);
@@ -425,7 +419,7 @@ void KeldaMapControl::SetGpsFix(double longitude, double latitude, double altitu
                                 double speed, int year, int month, int day, int hour, int minute,
                                 int second, int sourceKind, int follow, int record)
 {
-    if (!ValidLonLat(longitude, latitude))
+    if (!ValidMapLonLat(longitude, latitude))
         return;
     tracks_->OnGpsFix(longitude, latitude, altitude, course, speed, year, month, day, hour, minute,
                       second, sourceKind, follow, record);

@@ -1,6 +1,6 @@
 #include "keldamap/core/LayerSet.h"
 
-#include "keldamap/core/ConfFile.h"
+#include "common/KeyValueFile.h"
 
 #include <algorithm>
 
@@ -98,7 +98,7 @@ bool LayerSet::setVisible(int g, int l, bool visible)
 void LayerSet::load(const QString& path)
 {
     committed_.clear();
-    for (const auto& [key, value] : ReadConfFile(path)) {
+    for (const auto& [key, value] : ReadKeyValueFile(path)) {
         if (value != QLatin1String("0") && value != QLatin1String("1"))
             continue;
         const bool visible = value == QLatin1String("1");
@@ -126,7 +126,7 @@ bool LayerSet::commitGroup(int g, const QString& path)
         else
             committed_.emplace_back(key, l.visible);
     }
-    ConfEntries entries;
+    KeyValueEntries entries;
     for (const LayerGroup& group : groups_)
         for (const Layer& l : group.layers) {
             const QString key = KeyOf(group, l);
@@ -135,7 +135,7 @@ bool LayerSet::commitGroup(int g, const QString& path)
             if (it != committed_.end())
                 entries.emplace_back(key, it->second ? QStringLiteral("1") : QStringLiteral("0"));
         }
-    return WriteConfFile(path, QStringLiteral("map layers shown (1) or hidden (0)"), entries);
+    return WriteKeyValueFile(path, QStringLiteral("map layers shown (1) or hidden (0)"), entries);
 }
 
 void LayerSet::rebuildLookups()

@@ -3,6 +3,7 @@
 #include "keldamap/core/LayerSet.h"
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/MapStyle.h"
+#include "sheet/GeoMath.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,8 +17,6 @@ namespace kelda {
 namespace {
 
 using FC = FeatureClass;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Areas in drawing order, bottom first.
 constexpr FC kAreaOrder[] = {FC::ForeignLand, FC::Land,   FC::Urban, FC::Industrial, FC::Campus,

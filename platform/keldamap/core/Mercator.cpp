@@ -1,5 +1,7 @@
 #include "keldamap/core/Mercator.h"
 
+#include "sheet/GeoMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,8 +9,6 @@
 namespace kelda {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
 // One table step is 0.01 degree = 3600 coordinate units.
 constexpr int kStepUnits = 3600;
 constexpr int kMaxLatUnits = static_cast<int>(kMercatorMaxLatitude * kUnitsPerDegree);
@@ -16,7 +16,7 @@ constexpr int kMaxLatUnits = static_cast<int>(kMercatorMaxLatitude * kUnitsPerDe
 double ExactY(double lat)
 {
     lat = std::clamp(lat, -kMercatorMaxLatitude, kMercatorMaxLatitude);
-    return kMercatorRadius * std::log(std::tan(kPi / 4 + lat * kDegToRad / 2));
+    return kMercatorRadius * std::log(std::tan(kPi / 4 + lat * kRadiansPerDegree / 2));
 }
 
 const std::vector<double>& YTable()
@@ -35,17 +35,17 @@ const std::vector<double>& YTable()
 
 WorldPoint WorldFromDegrees(double lon, double lat)
 {
-    return {kMercatorRadius * lon * kDegToRad, ExactY(lat)};
+    return {kMercatorRadius * lon * kRadiansPerDegree, ExactY(lat)};
 }
 
 double LongitudeOfWorld(const WorldPoint& p)
 {
-    return p.x / kMercatorRadius / kDegToRad;
+    return p.x / kMercatorRadius / kRadiansPerDegree;
 }
 
 double LatitudeOfWorld(const WorldPoint& p)
 {
-    return std::atan(std::sinh(p.y / kMercatorRadius)) / kDegToRad;
+    return std::atan(std::sinh(p.y / kMercatorRadius)) / kRadiansPerDegree;
 }
 
 WorldPoint WorldFromUnits(GeoPoint p)
@@ -57,13 +57,13 @@ WorldPoint WorldFromUnits(GeoPoint p)
     const double f = double(a - i * kStepUnits) / kStepUnits;
     const double y =
         table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * f;
-    constexpr double kXPerUnit = kMercatorRadius * kDegToRad / kUnitsPerDegree;
+    constexpr double kXPerUnit = kMercatorRadius * kRadiansPerDegree / kUnitsPerDegree;
     return {p.lon * kXPerUnit, lat < 0 ? -y : y};
 }
 
 double GroundScaleAt(double latDegrees)
 {
-    return std::cos(latDegrees * kDegToRad);
+    return std::cos(latDegrees * kRadiansPerDegree);
 }
 
 } // namespace kelda

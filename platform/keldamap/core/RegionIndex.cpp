@@ -10,7 +10,7 @@
 namespace kelda {
 namespace {
 constexpr int kRegionCount = 32;
-constexpr double kMetresPerDegree = 111319.49;
+constexpr double kMercatorMetresPerDegree = 111319.49;
 } // namespace
 
 void RegionIndex::build(const MapData& data)
@@ -60,9 +60,8 @@ double RegionIndex::distanceMetres(const Shape& s, GeoPoint p) const
 {
     // Local flat metres around the point: enough for tolerances of a few kilometres.
     const double lat = UnitsToDegrees(p.lat);
-    const double mx =
-        kMetresPerDegree * std::cos(lat * 3.14159265358979323846 / 180) / kUnitsPerDegree;
-    const double my = kMetresPerDegree / kUnitsPerDegree;
+    const double mx = kMercatorMetresPerDegree * std::cos(lat * kPi / 180) / kUnitsPerDegree;
+    const double my = kMercatorMetresPerDegree / kUnitsPerDegree;
     const DrawingSheet& d = s.sheet->content.drawing;
     const Feature& f = d.features[s.feature];
     double best = std::numeric_limits<double>::infinity();
@@ -85,7 +84,7 @@ double RegionIndex::distanceMetres(const Shape& s, GeoPoint p) const
 
 int RegionIndex::findRegionAt(double lon, double lat, double toleranceMetres) const
 {
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 180 || std::fabs(lat) > 90)
+    if (!ValidLonLat(lon, lat))
         return 0;
     const GeoPoint p = GeoPointFromDegrees(lon, lat);
     for (const Shape& s : regions_)
@@ -94,8 +93,9 @@ int RegionIndex::findRegionAt(double lon, double lat, double toleranceMetres) co
     if (!(toleranceMetres > 0))
         return 0;
     // Boxes grown by the tolerance, then the true distance to the border.
-    const double cosLat = std::max(0.01, std::cos(lat * 3.14159265358979323846 / 180));
-    const auto growLat = std::int32_t(toleranceMetres / kMetresPerDegree * kUnitsPerDegree) + 1;
+    const double cosLat = std::max(0.01, std::cos(lat * kPi / 180));
+    const auto growLat =
+        std::int32_t(toleranceMetres / kMercatorMetresPerDegree * kUnitsPerDegree) + 1;
     const auto growLon = std::int32_t(growLat / cosLat) + 1;
     int best = 0;
     double bestDistance = toleranceMetres;

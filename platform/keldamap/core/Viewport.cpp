@@ -1,13 +1,11 @@
 #include "keldamap/core/Viewport.h"
 
+#include "sheet/GeoMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kelda {
-namespace {
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-}
-
 void Viewport::setSize(int width, int height)
 {
     width_ = std::max(1, width);
@@ -45,14 +43,14 @@ void Viewport::setOffset(int dx, int dy)
 
 void Viewport::update()
 {
-    cos_ = std::cos(rotationDeg_ * kDegToRad);
-    sin_ = std::sin(rotationDeg_ * kDegToRad);
+    cos_ = std::cos(rotationDeg_ * kRadiansPerDegree);
+    sin_ = std::sin(rotationDeg_ * kRadiansPerDegree);
     // Keep the view point inside the widget whatever offset is asked for.
     vpX_ = std::clamp(width_ / 2.0 + offsetX_, 0.0, double(width_));
     vpY_ = std::clamp(height_ / 2.0 + offsetY_, 0.0, double(height_));
     eye_ = kEyeDistance * height_;
-    tiltSin_ = std::sin(kTiltDegrees * kDegToRad);
-    tiltCos_ = std::cos(kTiltDegrees * kDegToRad);
+    tiltSin_ = std::sin(kTiltDegrees * kRadiansPerDegree);
+    tiltCos_ = std::cos(kTiltDegrees * kRadiansPerDegree);
 }
 
 ScreenPoint Viewport::viewPoint() const
@@ -168,26 +166,7 @@ void Viewport::zoomAt(double factor, const ScreenPoint& at)
 bool ClipGroundSegment(const GroundPoint& a, const GroundPoint& b, const GroundRect& r, double& t0,
                        double& t1)
 {
-    t0 = 0;
-    t1 = 1;
-    const double dx = b.u - a.u, dy = b.v - a.v;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.u - r.minU, r.maxU - a.u, a.v - r.minV, r.maxV - a.v};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
+    return ClipSegment(a.u, a.v, b.u, b.v, r.minU, r.minV, r.maxU, r.maxV, t0, t1);
 }
 
 } // namespace kelda

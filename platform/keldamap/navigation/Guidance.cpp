@@ -1,6 +1,7 @@
 #include "keldamap/navigation/Guidance.h"
 
 #include "keldamap/navigation/PromptText.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +9,7 @@
 namespace kelda {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerUnit = 6371008.8 * kPi / 180.0 / kUnitsPerDegree;
+constexpr double kMetresPerUnit = kMetresPerDegree / kUnitsPerDegree;
 // Where a fix is looked for on the route: a little behind the progress, and ahead as far as the
 // vehicle can have driven (with this share to spare for speed changes) and a margin for the
 // fixes' own error.

@@ -1,5 +1,7 @@
 #include "keldamap/navigation/Landmarks.h"
 
+#include "sheet/GeoMath.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -29,14 +31,13 @@ std::vector<std::uint32_t> ChooseLandmarks(const RoadNetwork& net, int count)
     if (nodes.empty())
         return chosen;
     const double midLon = sumLon / double(nodes.size()), midLat = sumLat / double(nodes.size());
-    const double cosLat =
-        std::cos(UnitsToDegrees(std::int32_t(midLat)) * 3.14159265358979323846 / 180);
+    const double cosLat = std::cos(UnitsToDegrees(std::int32_t(midLat)) * kPi / 180);
     std::vector<double> farthest(std::size_t(count), -1);
     std::vector<std::uint32_t> pick(std::size_t(count), kNoNode);
     for (std::uint32_t n : nodes) {
         const double dx = (net.node(n).lon - midLon) * cosLat, dy = net.node(n).lat - midLat;
-        const double angle = std::atan2(dx, dy) + 3.14159265358979323846; // 0 .. 2 pi
-        const int sector = std::min(count - 1, int(angle / (2 * 3.14159265358979323846) * count));
+        const double angle = std::atan2(dx, dy) + kPi; // 0 .. 2 pi
+        const int sector = std::min(count - 1, int(angle / (2 * kPi) * count));
         const double d = dx * dx + dy * dy;
         if (d > farthest[std::size_t(sector)]) {
             farthest[std::size_t(sector)] = d;

@@ -29,12 +29,6 @@ constexpr double kMaxOffRouteMetres = 5000;
 constexpr double kHeadingNearMetres = 50;
 constexpr double kHeadingMinKmh = ReroutePolicy::kHeadingMinKmh;
 
-bool ValidLonLat(double lon, double lat)
-{
-    return std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180 &&
-           std::fabs(lat) <= 85;
-}
-
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -138,7 +132,7 @@ RoadPosition NavigationEngine::snapToNetwork(GeoPoint p) const
 std::optional<NavigationEngine::RoutePoint>
 NavigationEngine::makePoint(double lon, double lat, const QString& label, bool snap)
 {
-    if (!ValidLonLat(lon, lat))
+    if (!ValidMapLonLat(lon, lat))
         return std::nullopt;
     refreshNetwork();
     RoutePoint p;
@@ -225,7 +219,7 @@ int HitTest(const Viewport& vp, double lon, double lat, const Points& points, Lo
             bool withPennant)
 {
     QPointF at;
-    if (!ValidLonLat(lon, lat) || !ScreenPointOf(vp, lon, lat, at))
+    if (!ValidMapLonLat(lon, lat) || !ScreenPointOf(vp, lon, lat, at))
         return -1;
     int best = -1;
     double bestDistance = std::numeric_limits<double>::infinity();
@@ -524,7 +518,7 @@ double NavigationEngine::headingAt(double longitude, double latitude) const
 
 bool NavigationEngine::NavigateFromPosition(double longitude, double latitude, int preference)
 {
-    if (!end_ || !ValidLonLat(longitude, latitude))
+    if (!end_ || !ValidMapLonLat(longitude, latitude))
         return false;
     const GeoPoint here = GeoPointFromDegrees(longitude, latitude);
     std::vector<PlannedStop> stops;
@@ -544,7 +538,7 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
                                          int kind)
 {
     PlaceCategory category;
-    if (!OneKeyCategory(kind, category) || !ValidLonLat(longitude, latitude))
+    if (!OneKeyCategory(kind, category) || !ValidMapLonLat(longitude, latitude))
         return false;
     awaitNetwork();
     const QString words = QString::fromUtf8(category.words);
@@ -722,7 +716,7 @@ void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, bool sim
 void NavigationEngine::OnGpsFix(double longitude, double latitude, double course, double speedKmh,
                                 double elapsedS)
 {
-    if (!ValidLonLat(longitude, latitude))
+    if (!ValidMapLonLat(longitude, latitude))
         return;
     GuidanceFix fix;
     fix.lon = longitude;

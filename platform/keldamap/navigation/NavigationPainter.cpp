@@ -2,6 +2,7 @@
 
 #include "keldamap/core/Mercator.h"
 #include "keldamap/navigation/PromptText.h"
+#include "sheet/GeoMath.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -297,7 +298,7 @@ void DrawTurnGlyph(QPainter& p, QRectF box, int code, const QColor& colour)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(colour, 6 * s, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     p.drawPath(path);
-    const double a = headAngle * 3.14159265358979323846 / 180;
+    const double a = headAngle * kPi / 180;
     const QPointF u(std::sin(a), -std::cos(a)), n(-u.y(), u.x());
     QPolygonF head(
         {tip + u * (8 * s), tip - u * (4 * s) + n * (9 * s), tip - u * (4 * s) - n * (9 * s)});

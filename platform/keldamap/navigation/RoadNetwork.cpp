@@ -16,9 +16,7 @@
 namespace kelda {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kMetresPerUnit = kEarthMeanRadiusMetres * kDegToRad / kUnitsPerDegree;
+constexpr double kMetresPerUnit = kEarthMeanRadiusMetres * kRadiansPerDegree / kUnitsPerDegree;
 // A road part with fewer edges is a fragment that points snap to only when nothing else is near.
 constexpr std::uint32_t kFragmentEdges = 50;
 constexpr std::uint32_t kNoSheet = 0xFFFFFFFFu;
@@ -29,8 +27,8 @@ constexpr std::int32_t kMaxGridSide = 2048;
 
 std::array<double, 3> UnitVector(GeoPoint p)
 {
-    const double lon = UnitsToDegrees(p.lon) * kDegToRad;
-    const double lat = UnitsToDegrees(p.lat) * kDegToRad;
+    const double lon = UnitsToDegrees(p.lon) * kRadiansPerDegree;
+    const double lat = UnitsToDegrees(p.lat) * kRadiansPerDegree;
     return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
 }
 
@@ -60,12 +58,12 @@ struct DisjointSets
 
 double BearingDegrees(double lon1, double lat1, double lon2, double lat2)
 {
-    const double phi1 = lat1 * kDegToRad, phi2 = lat2 * kDegToRad;
-    const double dLon = (lon2 - lon1) * kDegToRad;
+    const double phi1 = lat1 * kRadiansPerDegree, phi2 = lat2 * kRadiansPerDegree;
+    const double dLon = (lon2 - lon1) * kRadiansPerDegree;
     const double y = std::sin(dLon) * std::cos(phi2);
     const double x =
         std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLon);
-    const double b = std::atan2(y, x) / kDegToRad;
+    const double b = std::atan2(y, x) / kRadiansPerDegree;
     return b < 0 ? b + 360 : b;
 }
 
@@ -190,7 +188,7 @@ public:
             if (joiner.joinsSheets(cut.node))
                 continue;
             const GeoPoint at = network.nodes_[cut.node];
-            const double cosLat = std::cos(UnitsToDegrees(at.lat) * kDegToRad);
+            const double cosLat = std::cos(UnitsToDegrees(at.lat) * kRadiansPerDegree);
             const std::int64_t cx = Cell(at.lon), cy = Cell(at.lat);
             const std::int64_t reach = static_cast<std::int64_t>(
                 std::ceil(kBoundaryJoinMetres / (kCellMetres * std::max(cosLat, 0.01))));
@@ -734,7 +732,7 @@ RoadPosition RoadNetwork::snap(GeoPoint p, double maxMetres) const
     RoadPosition none;
     if (columns_ == 0 || !(maxMetres > 0))
         return none;
-    const double cosLat = std::cos(UnitsToDegrees(p.lat) * kDegToRad);
+    const double cosLat = std::cos(UnitsToDegrees(p.lat) * kRadiansPerDegree);
     const double cellMetres = cellUnits_ * kMetresPerUnit * std::max(cosLat, 0.05);
     const double qx = (double(p.lon) - gridBox_.minLon) / cellUnits_;
     const double qy = (double(p.lat) - gridBox_.minLat) / cellUnits_;

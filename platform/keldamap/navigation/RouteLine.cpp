@@ -2,15 +2,13 @@
 
 #include "sheet/GeoMath.h"
 
-#include <cmath>
 #include <utility>
 
 namespace kelda {
 
 bool RouteLine::add(double lon, double lat, const QString& name, int mode)
 {
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 180 || std::fabs(lat) > 90 ||
-        count() >= kMaxWaypoints)
+    if (!ValidLonLat(lon, lat) || count() >= kMaxWaypoints)
         return false;
     points_.push_back({lon, lat, name, mode});
     return true;

@@ -10,8 +10,6 @@
 namespace kelda {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = kEarthMeanRadiusMetres * kPi / 180;
 constexpr double kArrivalMinM = 30;
 constexpr double kArrivalMaxM = 80;
 constexpr double kArrivalSeconds = 3;

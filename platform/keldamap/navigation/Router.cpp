@@ -20,9 +20,8 @@ constexpr double kKeySlack = 1e-3;
 
 std::array<double, 3> UnitOf(GeoPoint p)
 {
-    constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-    const double lon = UnitsToDegrees(p.lon) * kDegToRad;
-    const double lat = UnitsToDegrees(p.lat) * kDegToRad;
+    const double lon = UnitsToDegrees(p.lon) * kRadiansPerDegree;
+    const double lat = UnitsToDegrees(p.lat) * kRadiansPerDegree;
     return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
 }
 

@@ -9,15 +9,14 @@ namespace kelda {
 
 SheetCoverage::SheetCoverage(std::vector<std::vector<GeoPoint>> rings)
 {
-    constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-    const double kmPerUnit = kEarthMeanRadiusMetres / 1000 * kDegToRad / kUnitsPerDegree;
+    const double kmPerUnit = kEarthMeanRadiusMetres / 1000 * kRadiansPerDegree / kUnitsPerDegree;
     double area = 0;
     for (auto& ring : rings) {
         if (ring.size() < 3)
             continue;
         // Shoelace on a plane about the ring's first point, longitudes shrunk to its latitude.
         const GeoPoint o = ring.front();
-        const double cosLat = std::cos(UnitsToDegrees(o.lat) * kDegToRad);
+        const double cosLat = std::cos(UnitsToDegrees(o.lat) * kRadiansPerDegree);
         double twice = 0;
         for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
             const GeoPoint a = ring[i], b = ring[(i + 1) % n];

@@ -2,11 +2,11 @@
 
 #include "common/SetAside.h"
 #include "keldamap/core/PlacesLog.h"
+#include "sheet/GeoMath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
 #include <sqlite3.h>
 
 namespace kelda {
@@ -23,12 +23,6 @@ const char* const kCreateSchema = "CREATE TABLE IF NOT EXISTS entries ("
                                   " type INTEGER NOT NULL DEFAULT 0,"
                                   " longitude REAL NOT NULL,"
                                   " latitude REAL NOT NULL)";
-
-bool ValidPosition(double lon, double lat)
-{
-    return std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180 &&
-           std::fabs(lat) <= 90;
-}
 
 bool ValidType(int type)
 {
@@ -190,7 +184,7 @@ const AddressBookEntry* AddressBookStore::entry(int index) const
 
 bool AddressBookStore::add(const AddressBookEntry& e)
 {
-    if (!ValidType(e.type) || !ValidPosition(e.longitude, e.latitude))
+    if (!ValidType(e.type) || !ValidLonLat(e.longitude, e.latitude))
         return false;
     const bool written = write("INSERT INTO entries (name, phone, address, note, type, longitude,"
                                " latitude) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",

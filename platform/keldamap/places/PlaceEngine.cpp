@@ -4,6 +4,7 @@
 #include "keldamap/core/RegionIndex.h"
 #include "keldamap/core/Viewport.h"
 #include "keldamap/tracks/OverlayPainter.h"
+#include "sheet/GeoMath.h"
 
 #include <QDir>
 #include <QPainter>
@@ -14,12 +15,6 @@ namespace {
 
 const QColor kMarkColor(0xE5, 0x39, 0x35);
 const QColor kBookMarkColor(0x1E, 0x6F, 0xE0);
-
-bool ValidPosition(double lon, double lat)
-{
-    return std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180 &&
-           std::fabs(lat) <= 90;
-}
 
 // The address-book type that fits a place category, 0 where none does.
 int AddressBookTypeOf(int major, int sub)
@@ -343,7 +338,7 @@ void PlaceEngine::Paint(QPainter& p, const Viewport& vp, bool night) const
         for (int i = 0; i < book_.count(); ++i) {
             const AddressBookEntry& e = *book_.entry(i);
             QPointF at;
-            if (ValidPosition(e.longitude, e.latitude) &&
+            if (ValidLonLat(e.longitude, e.latitude) &&
                 overlay::ScreenOf(vp, e.longitude, e.latitude, at))
                 overlay::DrawPin(p, at, kBookMarkColor, e.name, night);
         }

@@ -13,8 +13,6 @@
 namespace kelda {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = kEarthMeanRadiusMetres * kPi / 180.0;
 // Grid cells of 1/200 degree (about 550 m): a 500 m search looks at a handful of them.
 constexpr std::int32_t kCellUnits = kUnitsPerDegree / 200;
 // Copies of one place on two sheets lie closer than this.
@@ -390,8 +388,7 @@ std::vector<std::uint32_t> PlaceIndex::byKeyword(const PlaceFilter& filter,
 std::vector<PlaceIndex::NearbyHit> PlaceIndex::nearby(const PlaceFilter& filter, double lon,
                                                       double lat, double radiusMetres) const
 {
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 180 || std::fabs(lat) > 90 ||
-        !(radiusMetres >= 0) || !std::isfinite(radiusMetres))
+    if (!ValidLonLat(lon, lat) || !(radiusMetres >= 0) || !std::isfinite(radiusMetres))
         return {};
     const Admitter admits(*this, filter);
     std::vector<NearbyHit> out;

@@ -1,6 +1,7 @@
 #include "keldamap/tools/DemoMaps.h"
 
 #include "sheet/SheetDirectory.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace kelda::demo {
 namespace {
 
 using FC = FeatureClass;
-constexpr double kPi = 3.14159265358979323846;
 
 // A repeatable value in [-1, 1] for a lattice point.
 double Noise(std::uint32_t seed, int i, int j)

@@ -1,9 +1,10 @@
 #include "keldamap/tracks/GpxFile.h"
 
+#include "sheet/GeoMath.h"
+
 #include <QDateTime>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <cmath>
 
 namespace kelda {
 namespace {
@@ -120,8 +121,7 @@ bool ReadGpx(const QByteArray& bytes, GpxTrack& out, QString* error)
                 TrackPoint p;
                 p.latitude = xml.attributes().value(QLatin1String("lat")).toDouble(&latOk);
                 p.longitude = xml.attributes().value(QLatin1String("lon")).toDouble(&lonOk);
-                if (!latOk || !lonOk || !std::isfinite(p.latitude) || !std::isfinite(p.longitude) ||
-                    std::fabs(p.latitude) > 90 || std::fabs(p.longitude) > 180)
+                if (!latOk || !lonOk || !ValidLonLat(p.longitude, p.latitude))
                     return Fail(error, QStringLiteral("a track point without a valid position at "
                                                       "line %1")
                                            .arg(xml.lineNumber()));

@@ -8,35 +8,6 @@
 namespace kelda::overlay {
 namespace {
 
-// Liang-Barsky: cuts the segment a-b to the rectangle; t0 and t1 say where the piece kept starts
-// and ends along the original (0 and 1 when that end is inside).
-bool Clip(const GroundPoint& a, const GroundPoint& b, const GroundRect& r, double& t0, double& t1)
-{
-    const double du = b.u - a.u, dv = b.v - a.v;
-    const double p[4] = {-du, du, -dv, dv};
-    const double q[4] = {a.u - r.minU, r.maxU - a.u, a.v - r.minV, r.maxV - a.v};
-    t0 = 0;
-    t1 = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) {
-            if (t > t1)
-                return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0)
-                return false;
-            t1 = std::min(t1, t);
-        }
-    }
-    return true;
-}
-
 GroundPoint Along(const GroundPoint& a, const GroundPoint& b, double t)
 {
     return {a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
@@ -67,7 +38,7 @@ QPainterPath TrackPath(const Viewport& vp, const TrackSegment* segments, std::si
                 std::fabs(g.v - previous.v) < 0.5)
                 continue;
             double t0, t1;
-            if (Clip(previous, g, clip, t0, t1)) {
+            if (ClipGroundSegment(previous, g, clip, t0, t1)) {
                 if (!penDown || t0 > 0)
                     path.moveTo(ToQt(vp.groundToScreen(Along(previous, g, t0))));
                 path.lineTo(ToQt(vp.groundToScreen(Along(previous, g, t1))));

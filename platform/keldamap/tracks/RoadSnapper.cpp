@@ -10,8 +10,6 @@
 namespace kelda {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = kEarthMeanRadiusMetres * kPi / 180.0;
 // Cells of 1/1000 degree (about 110 m north-south, more than kSnapMetres east-west up to 70
 // degrees north), so the 3 x 3 cells around a point hold every segment near enough.
 constexpr std::int32_t kCellUnits = kUnitsPerDegree / 1000;

@@ -3,6 +3,7 @@
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/Viewport.h"
 #include "keldamap/tracks/OverlayPainter.h"
+#include "sheet/GeoMath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,12 +21,6 @@ constexpr int kReceiverOffsetSeconds = 8 * 3600;
 
 const QColor kStartColor(0x2E, 0x9E, 0x44);
 const QColor kEndColor(0xD3, 0x2F, 0x2F);
-
-bool ValidPosition(double lon, double lat)
-{
-    return std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180 &&
-           std::fabs(lat) <= 90;
-}
 
 qint64 ReceiverTimeToUtcMs(int year, int month, int day, int hour, int minute, int second)
 {
@@ -257,7 +252,7 @@ void TrackEngine::OnGpsFix(double longitude, double latitude, double, double, do
                            int month, int day, int hour, int minute, int second, int, int,
                            int record)
 {
-    if (record != 1 || !GetRecordTrack() || !ValidPosition(longitude, latitude))
+    if (record != 1 || !GetRecordTrack() || !ValidLonLat(longitude, latitude))
         return;
     TrackPoint point{longitude, latitude,
                      ReceiverTimeToUtcMs(year, month, day, hour, minute, second)};

@@ -8,8 +8,6 @@
 namespace kelda {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double CourseDegrees(double lon1, double lat1, double lon2, double lat2)
 {
     const double dx = (lon2 - lon1) * std::cos((lat1 + lat2) / 2 * kPi / 180);

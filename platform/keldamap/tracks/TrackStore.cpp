@@ -2,6 +2,7 @@
 
 #include "common/SetAside.h"
 #include "keldamap/core/PlacesLog.h"
+#include "common/AtomicFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <set>
 
@@ -39,16 +39,6 @@ bool ParseColor(const QString& text, std::uint32_t& rgb)
     bool ok = false;
     rgb = text.mid(1).toUInt(&ok, 16);
     return ok;
-}
-
-bool WriteWhole(const QString& path, const QByteArray& bytes, QString& error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -176,8 +166,8 @@ bool TrackStore::writeIndex()
                            {QStringLiteral("record"), switches_.record},
                            {QStringLiteral("tracks"), list}};
     QString error;
-    if (!QDir().mkpath(folder_) ||
-        !WriteWhole(pathOf(QLatin1String(kIndexFileName)), QJsonDocument(root).toJson(), error)) {
+    if (!WriteFileAtomically(pathOf(QLatin1String(kIndexFileName)), QJsonDocument(root).toJson(),
+                             &error)) {
         problem(QStringLiteral("track index cannot be written: %1").arg(error));
         return false;
     }
@@ -248,7 +238,7 @@ std::uint32_t TrackStore::nextColor() const
 bool TrackStore::writeFile(const QString& file, const GpxTrack& gpx)
 {
     QString error;
-    if (!QDir().mkpath(folder_) || !WriteWhole(pathOf(file), WriteGpx(gpx), error)) {
+    if (!WriteFileAtomically(pathOf(file), WriteGpx(gpx), &error)) {
         problem(QStringLiteral("track file %1 cannot be written: %2").arg(file, error));
         return false;
     }

@@ -126,13 +126,8 @@ int AreaAt(const kelda::DrawingSheet& sheet, kelda::FeatureClass cls, double lon
         bool inside = false;
         for (std::uint32_t k = f.firstPart; k < f.firstPart + f.partCount; ++k) {
             const auto& part = sheet.parts[k];
-            for (std::uint32_t i = 0, j = part.pointCount - 1; i < part.pointCount; j = i++) {
-                const auto a = sheet.points[part.firstPoint + i];
-                const auto b = sheet.points[part.firstPoint + j];
-                if ((a.lat > p.lat) != (b.lat > p.lat) &&
-                    p.lon < double(b.lon - a.lon) * (p.lat - a.lat) / double(b.lat - a.lat) + a.lon)
-                    inside = !inside;
-            }
+            inside ^=
+                kelda::OddRingCrossings(sheet.points.data() + part.firstPoint, part.pointCount, p);
         }
         if (inside)
             return f.attribute;

@@ -1,6 +1,7 @@
 #include "keldamap/control/KeldaMapControl.h"
 
 #include "keldamap/core/tests/TempProgramFolder.h"
+#include "sheet/GeoMath.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -228,7 +229,7 @@ TEST_F(KeldaMapControlTest, MeasuresCoordinatesAndDistances)
     click(600, 300); // centre on the click, which also clears the total
     EXPECT_TRUE(map.MeasurementText().isEmpty());
     EXPECT_NEAR(map.GetMapCenterLongitude(),
-                116.25 + 200 * 10 / (111319.5 * std::cos(39.75 * M_PI / 180)), 1e-4);
+                116.25 + 200 * 10 / (111319.5 * std::cos(39.75 * kelda::kPi / 180)), 1e-4);
 }
 
 TEST_F(KeldaMapControlTest, SpeaksInTheBackgroundAndKeepsEveryPrompt)

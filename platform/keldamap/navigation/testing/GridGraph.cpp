@@ -9,9 +9,7 @@ namespace kelda::testing {
 
 RoadGraphSheet MakeGridGraph(int columns, int rows, double spacingM, std::uint32_t seed)
 {
-    constexpr double kPi = 3.14159265358979323846;
     const double lat0 = 30.0, lon0 = 114.0;
-    const double metresPerDegree = kEarthMeanRadiusMetres * kPi / 180;
     const double cosLat = std::cos(lat0 * kPi / 180);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> jitter(-0.15 * spacingM, 0.15 * spacingM);
@@ -25,8 +23,8 @@ RoadGraphSheet MakeGridGraph(int columns, int rows, double spacingM, std::uint32
         for (int x = 0; x < columns; ++x) {
             const double east = x * spacingM + jitter(rng), north = y * spacingM + jitter(rng);
             RoadNode n;
-            n.position = GeoPointFromDegrees(lon0 + east / (metresPerDegree * cosLat),
-                                             lat0 + north / metresPerDegree);
+            n.position = GeoPointFromDegrees(lon0 + east / (kMetresPerDegree * cosLat),
+                                             lat0 + north / kMetresPerDegree);
             g.nodes.push_back(n);
         }
     auto classOf = [](int line) {

@@ -1,18 +1,15 @@
 #include "TestNetworks.h"
 
 #include "keldamap/navigation/Router.h"
+#include "sheet/GeoMath.h"
 
 #include <cmath>
 
 namespace kelda::testing {
-namespace {
-constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180;
-}
 
 double LonAt(double eastM)
 {
-    return kBaseLon +
-           eastM / (kMetresPerDegree * std::cos(kBaseLat * 3.14159265358979323846 / 180));
+    return kBaseLon + eastM / (kMetresPerDegree * std::cos(kBaseLat * kPi / 180));
 }
 
 double LatAt(double northM)
@@ -27,8 +24,7 @@ GeoPoint At(double eastM, double northM)
 
 double EastOf(GeoPoint p)
 {
-    return (UnitsToDegrees(p.lon) - kBaseLon) * kMetresPerDegree *
-           std::cos(kBaseLat * 3.14159265358979323846 / 180);
+    return (UnitsToDegrees(p.lon) - kBaseLon) * kMetresPerDegree * std::cos(kBaseLat * kPi / 180);
 }
 
 double NorthOf(GeoPoint p)
