@@ -1,6 +1,6 @@
 #include "common/Gbk.h"
 #include "common/LittleEndian.h"
-#include "navigation/routelines/IndexFile.h"
+#include "navigation/storeditems/IndexFile.h"
 #include "navigation/routelines/RouteLineFile.h"
 
 #include <cmath>
