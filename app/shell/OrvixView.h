@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineFactory.h"
-#include "navigation/workflow/AddressBookEntry.h"
+#include "navigation/workflow/AddressBookEntryEditor.h"
 #include "shell/CommandTable.h"
 
 #include <QHash>
