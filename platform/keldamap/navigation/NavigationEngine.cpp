@@ -16,12 +16,8 @@ namespace {
 
 // How far a point (a route point, the vehicle, a place) may lie from the road it is routed from.
 constexpr double kSnapMetres = 3000;
-constexpr std::size_t kMaxViaPoints = 16;
 constexpr std::size_t kNearestCandidates = 5;
 constexpr double kNearestRadiusMetres = 50000;
-constexpr int kSimulationStepMs = 100;
-// The longest step the simulation takes when the timer was held up.
-constexpr double kMaxSimulationStepS = 0.5;
 constexpr double kMinOffRouteMetres = 10;
 constexpr double kMaxOffRouteMetres = 5000;
 // A fix this near the point asked for gives the vehicle's heading.
@@ -37,10 +33,6 @@ bool ValidLonLat(double lon, double lat)
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-std::string Utf8(const QString& s)
-{
-    return s.toStdString();
 }
 
 } // namespace
@@ -69,20 +61,19 @@ std::vector<SheetRoads> SheetRoadsOf(const MapData& map)
 NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
                                    VehicleFunction moveVehicle, RepaintFunction repaint)
     : map_(map), speak_(std::move(speak)), moveVehicle_(std::move(moveVehicle)),
-      repaint_(std::move(repaint))
+      repaint_(std::move(repaint)),
+      drive_(
+          [this](double longitude, double latitude, double course, double speedKmh) {
+              if (moveVehicle_)
+                  moveVehicle_(longitude, latitude, course, speedKmh);
+          },
+          [this](const std::vector<GuidanceEvent>& events) { handle(events, true); },
+          [this] { changed(); })
 {
-    simulationTimer_.setInterval(kSimulationStepMs);
-    QObject::connect(&simulationTimer_, &QTimer::timeout, [this] {
-        const double seconds = simulationClock_.restart() / 1000.0;
-        AdvanceSimulation(std::min(seconds, kMaxSimulationStepS));
-    });
     refreshNetwork();
 }
 
-NavigationEngine::~NavigationEngine()
-{
-    simulationTimer_.stop();
-}
+NavigationEngine::~NavigationEngine() = default;
 
 void NavigationEngine::changed()
 {
@@ -118,14 +109,7 @@ void NavigationEngine::FinishPlanning()
 void NavigationEngine::adoptNetwork(std::shared_ptr<const PlanningNetwork> network)
 {
     network_ = std::move(network);
-    // Road positions belong to the network they were found in.
-    auto resnap = [&](RoutePoint& p) { p.road = snapToNetwork(p.requested); };
-    if (start_)
-        resnap(*start_);
-    for (RoutePoint& v : vias_)
-        resnap(v);
-    if (end_)
-        resnap(*end_);
+    points_.resnap([this](GeoPoint p) { return snapToNetwork(p); });
     changed();
 }
 
@@ -134,8 +118,8 @@ RoadPosition NavigationEngine::snapToNetwork(GeoPoint p) const
     return network_->network.snap(p, kSnapMetres);
 }
 
-std::optional<NavigationEngine::RoutePoint>
-NavigationEngine::makePoint(double lon, double lat, const QString& label, bool snap)
+std::optional<RoutePoint> NavigationEngine::makePoint(double lon, double lat, const QString& label,
+                                                      bool snap)
 {
     if (!ValidLonLat(lon, lat))
         return std::nullopt;
@@ -163,19 +147,18 @@ bool NavigationEngine::SetStartPoint(double longitude, double latitude, int, int
     auto p = makePoint(longitude, latitude, label, snap == 1);
     if (!p)
         return false;
-    start_ = std::move(p);
+    points_.setStart(std::move(*p));
     routePointsChanged();
     return true;
 }
 
 bool NavigationEngine::AddViaPoint(double longitude, double latitude, int, const QString& label)
 {
-    if (vias_.size() >= kMaxViaPoints)
+    if (points_.viasFull())
         return false;
     auto p = makePoint(longitude, latitude, label, true);
-    if (!p)
+    if (!p || !points_.addVia(std::move(*p)))
         return false;
-    vias_.push_back(std::move(*p));
     routePointsChanged();
     return true;
 }
@@ -186,7 +169,7 @@ bool NavigationEngine::SetEndPoint(double longitude, double latitude, int, int s
     auto p = makePoint(longitude, latitude, label, snap == 1);
     if (!p)
         return false;
-    end_ = std::move(p);
+    points_.setEnd(std::move(*p));
     routePointsChanged();
     return true;
 }
@@ -200,80 +183,38 @@ void NavigationEngine::routePointsChanged()
 
 void NavigationEngine::ClearRoutePoints()
 {
-    start_.reset();
-    vias_.clear();
-    end_.reset();
+    points_.clear();
     changed();
 }
 
 bool NavigationEngine::HasStartPoint() const
 {
-    return start_.has_value();
+    return points_.start().has_value();
 }
 
 bool NavigationEngine::HasDestination() const
 {
-    return end_.has_value();
+    return points_.end().has_value();
 }
-
-namespace {
-
-// The 1-based number of the nearest of `points` within the hit radius of the screen point.
-template <class Points, class LonLat>
-int HitTest(const Viewport& vp, double lon, double lat, const Points& points, LonLat&& lonLatOf,
-            bool withPennant)
-{
-    QPointF at;
-    if (!ValidLonLat(lon, lat) || !ScreenPointOf(vp, lon, lat, at))
-        return -1;
-    int best = -1;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const auto [plon, plat] = lonLatOf(points[i]);
-        QPointF q;
-        if (!ScreenPointOf(vp, plon, plat, q))
-            continue;
-        double d = std::hypot(q.x() - at.x(), q.y() - at.y());
-        // A flag is grabbed by its pennant too, which stands above its foot.
-        if (withPennant && QRectF(q.x() - 2, q.y() - 32, 28, 20).contains(at))
-            d = 0;
-        if (d <= kHitRadiusPixels && d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i) + 1;
-        }
-    }
-    return best;
-}
-
-} // namespace
 
 int NavigationEngine::FindViaPoint(double longitude, double latitude,
                                    const Viewport& viewport) const
 {
-    return HitTest(
-        viewport, longitude, latitude, vias_,
-        [](const RoutePoint& p) {
-            const GeoPoint s = p.shown();
-            return std::pair(UnitsToDegrees(s.lon), UnitsToDegrees(s.lat));
-        },
-        true);
+    return ValidLonLat(longitude, latitude) ? points_.findVia(longitude, latitude, viewport) : -1;
 }
 
 bool NavigationEngine::DeleteViaPoint(int number)
 {
-    if (number < 1 || number > static_cast<int>(vias_.size()))
+    if (!points_.deleteVia(number))
         return false;
-    vias_.erase(vias_.begin() + (number - 1));
     routePointsChanged();
     return true;
 }
 
 void NavigationEngine::ClearViaPoints()
 {
-    if (vias_.empty())
-        return;
-    vias_.clear();
-    routePointsChanged();
+    if (points_.clearVias())
+        routePointsChanged();
 }
 
 // ---- Planning ---------------------------------------------------------------------------------
@@ -306,14 +247,9 @@ std::unique_ptr<Route> NavigationEngine::plan(std::vector<PlannedStop> stops,
 
 bool NavigationEngine::PlanRoute()
 {
-    if (!start_ || !end_)
+    if (!points_.start() || !points_.end())
         return false;
-    std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, start_->requested, Utf8(start_->label), {}});
-    for (const RoutePoint& v : vias_)
-        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), {}});
-    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), {}});
-    auto route = plan(stops, preference_, std::nan(""));
+    auto route = plan(points_.stops(), preference_, std::nan(""));
     if (!route)
         return false;
     setPlanned(std::move(route));
@@ -323,8 +259,8 @@ bool NavigationEngine::PlanRoute()
 
 void NavigationEngine::setPlanned(std::unique_ptr<Route> route)
 {
-    if (planned_ && simulation_.route() == planned_.get())
-        stopSimulation();
+    if (planned_ && drive_.simulation().route() == planned_.get())
+        drive_.end();
     if (mode_ == Mode::Planned)
         cancelReroute();
     planned_ = std::move(route);
@@ -339,8 +275,8 @@ void NavigationEngine::setPlanned(std::unique_ptr<Route> route)
 
 void NavigationEngine::setPosition(std::unique_ptr<Route> route)
 {
-    if (position_ && simulation_.route() == position_.get())
-        stopSimulation();
+    if (position_ && drive_.simulation().route() == position_.get())
+        drive_.end();
     if (mode_ == Mode::Position)
         cancelReroute();
     position_ = std::move(route);
@@ -362,7 +298,7 @@ void NavigationEngine::ClearRoute()
 {
     setPlanned(nullptr);
     setPosition(nullptr);
-    routeInput_.reset();
+    routeData_.reset();
     changed();
 }
 
@@ -383,8 +319,8 @@ void NavigationEngine::SetOffRouteDistance(double metres)
         return;
     offRouteM_ = std::clamp(metres, kMinOffRouteMetres, kMaxOffRouteMetres);
     guidance_.setOffRouteDistance(offRouteM_);
-    simulationGuidance_.setOffRouteDistance(offRouteM_);
-    lineGuidance_.setOffTrackDistance(offRouteM_);
+    drive_.setOffRouteDistance(offRouteM_);
+    line_.setOffTrackDistance(offRouteM_);
 }
 
 bool NavigationEngine::GetAutoReroute() const
@@ -401,34 +337,23 @@ void NavigationEngine::SetAutoReroute(bool on)
 
 const std::uint8_t* NavigationEngine::GetRouteData(int& length)
 {
-    length = 0;
-    routeBytes_.clear();
-    if (!planned_)
-        return nullptr;
-    routeBytes_ = EncodeRoute(*planned_);
-    if (routeBytes_.size() > std::size_t(std::numeric_limits<int>::max())) {
-        routeBytes_.clear();
-        return nullptr;
-    }
-    length = static_cast<int>(routeBytes_.size());
-    return routeBytes_.data();
+    return routeData_.encode(planned_.get(), length);
 }
 
 void NavigationEngine::ReleaseRouteData()
 {
-    routeBytes_.clear();
-    routeBytes_.shrink_to_fit();
+    routeData_.release();
 }
 
 int NavigationEngine::PutRouteDataByte(int byte)
 {
-    return routeInput_.put(byte);
+    return routeData_.put(byte);
 }
 
 bool NavigationEngine::FinishRouteData()
 {
     auto route = std::make_unique<Route>();
-    if (!routeInput_.finish(*route))
+    if (!routeData_.finish(*route))
         return false;
     // The stored route brings its points back with it.
     std::optional<RoutePoint> start, end;
@@ -445,9 +370,7 @@ bool NavigationEngine::FinishRouteData()
         else
             vias.push_back(std::move(*p));
     }
-    start_ = std::move(start);
-    vias_ = std::move(vias);
-    end_ = std::move(end);
+    points_.replace(std::move(start), std::move(vias), std::move(end));
     setPlanned(std::move(route));
     changed();
     return true;
@@ -459,7 +382,7 @@ void NavigationEngine::navigate(Mode mode)
 {
     cancelReroute();
     guidance_.stop();
-    lineGuidance_.stop();
+    line_.stop();
     mode_ = mode;
     reroutePolicy_.reset();
     headingCheckDue_ = true;
@@ -469,7 +392,7 @@ void NavigationEngine::navigate(Mode mode)
     else if (mode == Mode::Position)
         guidance_.start(position_.get(), offRouteM_);
     else if (mode == Mode::Line)
-        lineGuidance_.start(line_, offRouteM_);
+        line_.start(offRouteM_);
     changed();
 }
 
@@ -523,15 +446,10 @@ double NavigationEngine::headingAt(double longitude, double latitude) const
 
 bool NavigationEngine::NavigateFromPosition(double longitude, double latitude, int preference)
 {
-    if (!end_ || !ValidLonLat(longitude, latitude))
+    if (!points_.end() || !ValidLonLat(longitude, latitude))
         return false;
-    const GeoPoint here = GeoPointFromDegrees(longitude, latitude);
-    std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, here, "当前位置", {}});
-    for (const RoutePoint& v : vias_)
-        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), {}});
-    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), {}});
-    auto route = plan(stops, preferenceOf(preference), headingAt(longitude, latitude));
+    auto route = plan(points_.stopsFrom(GeoPointFromDegrees(longitude, latitude), "当前位置"),
+                      preferenceOf(preference), headingAt(longitude, latitude));
     if (!route)
         return false;
     setPosition(std::move(route));
@@ -559,42 +477,31 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
         return false;
     }
     // The nearest by the road, not as the crow flies.
+    std::vector<PlannedStop> places;
+    for (const PlaceCandidate& c : candidates)
+        places.push_back({RouteStop::End, c.position, c.name.toStdString(), {}});
+    const PlannedStop from{RouteStop::Start, here, "当前位置", {}};
     const RoutePreference p = preferenceOf(preference);
     const double course = headingAt(longitude, latitude);
-    const PlaceCandidate* best = nullptr;
-    RoadPosition bestPosition;
-    std::unique_ptr<Route> route;
+    NearestOutcome outcome;
     planner_.run([&](const PlanningNetwork& n, Router& router) {
-        const RoadPosition from = n.network.snap(here, kSnapMetres);
-        RouteLeg leg, bestLeg;
-        std::vector<PlannedStop> stops = {{RouteStop::Start, here, "当前位置", from}, {}};
-        for (const PlaceCandidate& c : candidates) {
-            const RoadPosition to = n.network.snap(c.position, kSnapMetres);
-            if (to.valid() && RouteLegAlong(router, from, to, p, leg, course) &&
-                (!best || leg.cost < bestLeg.cost)) {
-                best = &c;
-                stops[1] = {RouteStop::End, c.position, Utf8(c.name), to};
-                bestPosition = to;
-                bestLeg = leg;
-            }
-        }
-        if (best)
-            route = std::make_unique<Route>(AssembleRoute(n.network, stops, {bestLeg}, p));
+        outcome = PlanNearest(n.network, router, from, places, p, course, kSnapMetres);
     });
-    if (!route) {
+    if (!outcome.route) {
         speak_(QString::fromUtf8("无法到达附近的") + words, 0);
         return false;
     }
+    const PlaceCandidate& best = candidates[outcome.place];
     // The place found is the destination now.
     RoutePoint destination;
-    destination.requested = best->position;
-    destination.label = best->name;
-    destination.road = bestPosition;
-    end_ = std::move(destination);
+    destination.requested = best.position;
+    destination.label = best.name;
+    destination.road = outcome.position;
+    points_.setEnd(std::move(destination));
     setPlanned(nullptr);
-    setPosition(std::move(route));
+    setPosition(std::move(outcome.route));
     navigate(Mode::Position);
-    speak_(QString::fromUtf8("最近的") + words + QString::fromUtf8("：") + best->name, 0);
+    speak_(QString::fromUtf8("最近的") + words + QString::fromUtf8("：") + best.name, 0);
     return true;
 }
 
@@ -756,7 +663,7 @@ void NavigationEngine::guide(const GuidanceFix& fix)
         rerouteIfDue(fix);
         changed();
     } else if (mode_ == Mode::Line) {
-        handle(lineGuidance_.update(fix), false);
+        handle(line_.update(fix), false);
         changed();
     }
 }
@@ -765,7 +672,7 @@ void NavigationEngine::guide(const GuidanceFix& fix)
 
 int NavigationEngine::GetRoadBookCount()
 {
-    const Route* route = planned_ ? planned_.get() : position_.get();
+    const Route* route = shownRoute();
     roadBook_ = route ? BuildRoadBook(*route) : std::vector<RoadBookRow>();
     return static_cast<int>(roadBook_.size());
 }
@@ -793,21 +700,11 @@ void NavigationEngine::ReleaseRoadBook()
 
 // ---- Route line -------------------------------------------------------------------------------
 
-namespace {
-
-std::pair<double, double> WaypointLonLat(const Waypoint& w)
-{
-    return {w.lon, w.lat};
-}
-
-} // namespace
-
 bool NavigationEngine::AddRouteLinePoint(double longitude, double latitude, const QString& name,
                                          int mode)
 {
     if (!line_.add(longitude, latitude, name, mode))
         return false;
-    lineGuidance_.lineChanged(line_);
     changed();
     return true;
 }
@@ -816,8 +713,7 @@ bool NavigationEngine::DeleteRouteLinePoint(int number)
 {
     if (!line_.remove(number))
         return false;
-    lineGuidance_.lineChanged(line_);
-    if (mode_ == Mode::Line && !lineGuidance_.active())
+    if (mode_ == Mode::Line && !line_.active())
         navigate(Mode::None);
     changed();
     return true;
@@ -827,7 +723,6 @@ bool NavigationEngine::RenameRouteLinePoint(int number, const QString& name)
 {
     if (!line_.rename(number, name))
         return false;
-    lineGuidance_.lineChanged(line_);
     changed();
     return true;
 }
@@ -836,7 +731,6 @@ bool NavigationEngine::SwapRouteLinePoints(int first, int second)
 {
     if (!line_.swap(first, second))
         return false;
-    lineGuidance_.lineChanged(line_);
     changed();
     return true;
 }
@@ -844,7 +738,7 @@ bool NavigationEngine::SwapRouteLinePoints(int first, int second)
 int NavigationEngine::FindRouteLinePoint(double longitude, double latitude,
                                          const Viewport& viewport) const
 {
-    return HitTest(viewport, longitude, latitude, line_.points(), WaypointLonLat, false);
+    return ValidLonLat(longitude, latitude) ? line_.find(longitude, latitude, viewport) : -1;
 }
 
 int NavigationEngine::GetRouteLinePointCount() const
@@ -862,7 +756,7 @@ void NavigationEngine::ClearRouteLine()
 
 void NavigationEngine::ShowRouteLine(int show)
 {
-    lineShown_ = show != 0;
+    line_.setShown(show != 0);
     changed();
 }
 
@@ -870,9 +764,7 @@ bool NavigationEngine::PlanRouteLine()
 {
     if (line_.count() < 2)
         return false;
-    speak_(QString::fromUtf8("航线全长约") + DistanceWords(line_.lengthM()) +
-               QString::fromUtf8("，共%1个航路点").arg(line_.count()),
-           0);
+    speak_(line_.summary(), 0);
     return true;
 }
 
@@ -891,93 +783,29 @@ void NavigationEngine::SetRouteLineNavigation(int on)
 
 // ---- Simulation -------------------------------------------------------------------------------
 
-bool NavigationEngine::ControlSimulation(int action, int)
+const Route* NavigationEngine::shownRoute() const
 {
-    switch (action) {
-    case 0: {
-        const Route* route = planned_ ? planned_.get() : position_.get();
-        if (!simulation_.start(route))
-            return false;
-        // The first prompt comes with the first step, queued behind whatever announces the
-        // drive.
-        simulationGuidance_.start(route, offRouteM_);
-        simulationClock_.start();
-        simulationTimer_.start();
-        const GeoPoint at = simulation_.position();
-        if (moveVehicle_)
-            moveVehicle_(UnitsToDegrees(at.lon), UnitsToDegrees(at.lat), simulation_.course(), 0);
-        changed();
-        return true;
-    }
-    case 1:
-        // Play after a stop, or before any start, drives again from the beginning.
-        if (simulation_.state() == Simulation::Finished || simulation_.state() == Simulation::None)
-            return ControlSimulation(0, 0);
-        if (!simulation_.playPause())
-            return false;
-        if (simulation_.state() == Simulation::Running) {
-            simulationClock_.restart();
-            simulationTimer_.start();
-        } else {
-            simulationTimer_.stop();
-        }
-        changed();
-        return true;
-    case 2:
-        if (!simulation_.stop())
-            return false;
-        simulationTimer_.stop();
-        simulationGuidance_.stop();
-        changed();
-        return true;
-    case 3:
-        stopSimulation();
-        changed();
-        return true;
-    default:
-        return false;
-    }
+    return planned_ ? planned_.get() : position_.get();
 }
 
-void NavigationEngine::stopSimulation()
+bool NavigationEngine::ControlSimulation(int action, int)
 {
-    simulationTimer_.stop();
-    simulationGuidance_.stop();
-    simulation_.end();
+    return drive_.control(action, shownRoute(), offRouteM_);
 }
 
 int NavigationEngine::GetSimulationState() const
 {
-    return simulation_.state();
+    return drive_.simulation().state();
 }
 
 void NavigationEngine::SetSimulationSpeed(double kmh)
 {
-    simulation_.setSpeed(kmh);
+    drive_.setSpeed(kmh);
 }
 
 void NavigationEngine::AdvanceSimulation(double seconds)
 {
-    if (simulation_.state() != Simulation::Running)
-        return;
-    // The vehicle moves while the drive still runs, even on the step that ends it, so the view
-    // follows it to the end.
-    GuidanceFix fix;
-    const GeoPoint at =
-        simulation_.route()->pointAt(simulation_.progressAfter(seconds), &fix.courseDeg);
-    fix.lon = UnitsToDegrees(at.lon);
-    fix.lat = UnitsToDegrees(at.lat);
-    fix.speedKmh = simulation_.speedKmh();
-    fix.elapsedS = seconds;
-    if (moveVehicle_)
-        moveVehicle_(fix.lon, fix.lat, fix.courseDeg, fix.speedKmh);
-    simulation_.advance(seconds);
-    handle(simulationGuidance_.update(fix), true);
-    if (simulation_.state() == Simulation::Finished) {
-        simulationTimer_.stop();
-        simulationGuidance_.stop();
-    }
-    changed();
+    drive_.advance(seconds);
 }
 
 bool NavigationEngine::Guiding() const
@@ -987,7 +815,7 @@ bool NavigationEngine::Guiding() const
 
 bool NavigationEngine::SimulationOwnsVehicle() const
 {
-    return simulation_.state() == Simulation::Running || simulation_.state() == Simulation::Paused;
+    return drive_.ownsVehicle();
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------
@@ -997,7 +825,7 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
     NavigationScene scene;
     const Guidance* active = nullptr;
     if (SimulationOwnsVehicle())
-        active = &simulationGuidance_;
+        active = &drive_.guidance();
     else if (guidance_.active())
         active = &guidance_;
     auto layer = [&](const Route* route, bool fromPosition) {
@@ -1006,9 +834,9 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         NavigationScene::RouteLayer l;
         l.route = route;
         l.fromPosition = fromPosition;
-        if (SimulationOwnsVehicle() && simulation_.route() == route) {
+        if (SimulationOwnsVehicle() && drive_.simulation().route() == route) {
             l.guided = true;
-            l.drivenM = simulation_.progressM();
+            l.drivenM = drive_.simulation().progressM();
         } else if (active == &guidance_ && guidance_.route() == route) {
             l.guided = true;
             l.drivenM = guidance_.started() ? guidance_.progressM() : 0;
@@ -1018,22 +846,9 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
     layer(planned_.get(), false);
     layer(position_.get(), true);
 
-    auto flag = [&](const RoutePoint& p, NavigationScene::Flag::Kind kind, int number) {
-        NavigationScene::Flag f;
-        f.kind = kind;
-        f.at = p.shown();
-        f.road = p.road.valid() ? p.road.point : f.at;
-        f.label = p.label;
-        f.number = number;
-        scene.flags.push_back(f);
-    };
-    if (start_)
-        flag(*start_, NavigationScene::Flag::Start, 0);
-    for (std::size_t i = 0; i < vias_.size(); ++i)
-        flag(vias_[i], NavigationScene::Flag::Via, int(i) + 1);
-    if (end_)
-        flag(*end_, NavigationScene::Flag::End, 0);
-    if (position_ && (!end_ || end_->requested != position_->stops.back().requested)) {
+    points_.addFlags(scene.flags);
+    const std::optional<RoutePoint>& end = points_.end();
+    if (position_ && (!end || end->requested != position_->stops.back().requested)) {
         // The place a one-key navigation leads to.
         const RouteStop& s = position_->stops.back();
         NavigationScene::Flag f;
@@ -1044,12 +859,6 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         scene.flags.push_back(f);
     }
 
-    scene.lineVisible = lineShown_;
-    const int target = lineGuidance_.target();
-    for (int i = 1; i <= line_.count(); ++i) {
-        const Waypoint& w = line_.at(i);
-        scene.line.push_back({w.lon, w.lat, w.name, mode_ == Mode::Line && i == target});
-    }
     scene.hasVehicle = hasFix_;
     scene.vehicleLon = lastFix_.lon;
     scene.vehicleLat = lastFix_.lat;
@@ -1059,10 +868,8 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         const Maneuver& m = r.maneuvers[std::size_t(active->nextManeuver())];
         scene.next = {true, m.turnCode, active->distanceToNextM(),
                       m.stop >= 0 ? QString() : Q(r.name(m.name))};
-    } else if (mode_ == Mode::Line && target > 0) {
-        const Waypoint& w = line_.at(std::min(target, line_.count()));
-        scene.next = {true, kTurnStraight, lineGuidance_.distanceToTargetM(), w.name};
     }
+    line_.addTo(scene, mode_ == Mode::Line);
     scene.guidance = guidancePanel(QDateTime::currentDateTime());
     PaintNavigation(painter, viewport, scene, night);
 }
@@ -1078,18 +885,16 @@ GeoBox NavigationEngine::plannedRouteBounds() const
 
 GeoBox NavigationEngine::routeLineBounds() const
 {
-    GeoBox box;
-    for (int i = 1; i <= line_.count(); ++i)
-        box.extend(GeoPointFromDegrees(line_.at(i).lon, line_.at(i).lat));
-    return box;
+    return line_.bounds();
 }
 
 GuidancePanel NavigationEngine::guidancePanel(const QDateTime& now) const
 {
-    if (SimulationOwnsVehicle())
-        return MakeGuidancePanel(
-            *simulation_.route(), simulation_.progressM(),
-            simulation_.state() == Simulation::Running ? simulation_.speedKmh() : 0, now);
+    if (SimulationOwnsVehicle()) {
+        const Simulation& drive = drive_.simulation();
+        return MakeGuidancePanel(*drive.route(), drive.progressM(),
+                                 drive.state() == Simulation::Running ? drive.speedKmh() : 0, now);
+    }
     if (guidance_.active() && guidance_.started())
         return MakeGuidancePanel(*guidance_.route(), guidance_.progressM(), lastFix_.speedKmh, now);
     return {};

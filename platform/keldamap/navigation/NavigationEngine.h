@@ -44,17 +44,16 @@
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
 #include "keldamap/navigation/RouteAssembler.h"
-#include "keldamap/navigation/RouteCodec.h"
-#include "keldamap/navigation/RouteLine.h"
-#include "keldamap/navigation/RouteLineGuidance.h"
+#include "keldamap/navigation/RouteDataTransfer.h"
+#include "keldamap/navigation/RouteLineNavigator.h"
 #include "keldamap/navigation/RoutePlanner.h"
+#include "keldamap/navigation/RoutePoints.h"
 #include "keldamap/navigation/Router.h"
-#include "keldamap/navigation/Simulation.h"
+#include "keldamap/navigation/SimulatedDrive.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QString>
-#include <QTimer>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -145,7 +144,7 @@ public:
     bool ControlSimulation(int action, int arg);
     int GetSimulationState() const;
     void SetSimulationSpeed(double kmh);
-    double GetSimulationSpeed() const { return simulation_.speedKmh(); }
+    double GetSimulationSpeed() const { return drive_.simulation().speedKmh(); }
 
     // --- What the control calls besides the operations
     // The sheets were loaded or changed: starts building their road network.
@@ -182,8 +181,8 @@ public:
     const Route* plannedRoute() const { return planned_.get(); }
     const Route* positionRoute() const { return position_.get(); }
     const Guidance& guidance() const { return guidance_; }
-    const Guidance& simulationGuidance() const { return simulationGuidance_; }
-    const Simulation& simulation() const { return simulation_; }
+    const Guidance& simulationGuidance() const { return drive_.guidance(); }
+    const Simulation& simulation() const { return drive_.simulation(); }
 
 private:
     enum class Mode
@@ -192,14 +191,6 @@ private:
         Planned,
         Position,
         Line,
-    };
-    struct RoutePoint
-    {
-        GeoPoint requested;
-        QString label;
-        bool snapToRoad = true;
-        RoadPosition road;
-        GeoPoint shown() const { return snapToRoad && road.valid() ? road.point : requested; }
     };
 
     // Starts building the network when the map changed since the last build.
@@ -233,7 +224,8 @@ private:
     // the heading.
     void checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix);
     Route* guidedRoute() const;
-    void stopSimulation();
+    // Of the planned route, or the position route when there is none.
+    const Route* shownRoute() const;
     void changed();
 
     const MapData& map_;
@@ -244,9 +236,7 @@ private:
     std::uint64_t networkGeneration_ = ~0ull; // of the map the last build was asked for
     std::shared_ptr<const PlanningNetwork> network_ = std::make_shared<PlanningNetwork>();
 
-    std::optional<RoutePoint> start_;
-    std::vector<RoutePoint> vias_;
-    std::optional<RoutePoint> end_;
+    RoutePoints points_;
     RoutePreference preference_ = RoutePreference::Distance;
     double offRouteM_ = 100;
     bool autoReroute_ = true;
@@ -265,18 +255,12 @@ private:
     GuidanceFix lastFix_;
     QElapsedTimer fixClock_; // time between the receiver's fixes
 
-    std::vector<std::uint8_t> routeBytes_;
-    RouteDataInput routeInput_;
+    RouteDataTransfer routeData_;
     std::vector<RoadBookRow> roadBook_;
 
-    RouteLine line_;
-    bool lineShown_ = true;
-    RouteLineGuidance lineGuidance_;
+    RouteLineNavigator line_;
 
-    Simulation simulation_;
-    Guidance simulationGuidance_;
-    QElapsedTimer simulationClock_;
-    QTimer simulationTimer_;
+    SimulatedDrive drive_;
     // Last: its worker stops and its hand-offs are dropped before the rest goes.
     RoutePlanner planner_{
         [this](std::shared_ptr<const PlanningNetwork> n) { adoptNetwork(std::move(n)); }};
