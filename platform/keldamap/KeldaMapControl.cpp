@@ -1,5 +1,6 @@
 #include "keldamap/KeldaMapControl.h"
 
+#include "keldamap/MapDecorations.h"
 #include "keldamap/MapNotices.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/places/PlaceEngine.h"
@@ -17,32 +18,15 @@ using namespace kelda;
 namespace {
 
 constexpr int kPromptMs = 4000;
-// Auto-roam: the edge zone and the fastest glide, in pixels and pixels per step.
-constexpr int kRoamEdge = 48;
-constexpr double kRoamSpeed = 18;
-constexpr int kRoamStepMs = 30;
 // A press that moves less than this is a click.
 constexpr int kDragThreshold = 4;
 // A moving view is drawn in full once it has rested this long.
 constexpr int kSettleMs = 150;
-// Decorations: the compass's centre from the top right corner and its radius; the scale bar's
-// origin from the bottom left corner and its longest length.
-constexpr double kCompassInset = 32, kCompassRadius = 20;
-constexpr double kScaleBarLeft = 14, kScaleBarBottom = 18, kScaleBarMaxLength = 120;
 
 bool ValidLonLat(double lon, double lat)
 {
     return std::isfinite(lon) && std::isfinite(lat) && std::fabs(lon) <= 180 &&
            std::fabs(lat) <= 85;
-}
-
-QString DistanceText(double metres)
-{
-    if (metres < 1000)
-        return QString::number(std::lround(metres)) + QString::fromUtf8(" 米");
-    const double km = metres / 1000.0;
-    const int decimals = km < 10 ? 2 : km < 100 && std::fabs(km - std::round(km)) > 0.05 ? 1 : 0;
-    return QString::number(km, 'f', decimals) + QString::fromUtf8(" 公里");
 }
 
 void FitViewport(Viewport& vp, const GeoBox& box)
@@ -102,8 +86,6 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(kSettleMs);
     connect(&settleTimer_, &QTimer::timeout, this, [this] { settle(); });
-    roamTimer_.setInterval(kRoamStepMs);
-    connect(&roamTimer_, &QTimer::timeout, this, [this] { roamStep(); });
 
     if (ReloadMapSheets() > 0) {
         fitToBox(data_.bounds());
@@ -241,12 +223,9 @@ void KeldaMapControl::SetMouseTool(int tool)
         return;
     // A distance ended by leaving its tool (the double-click does) keeps its
     // total on the map until the next click; a new measurement starts clean.
-    const bool keepDistance =
-        mouseTool_ == 4 && tool != 3 && tool != 4 && measurePoints_.size() > 1;
-    finishedDistance_ = keepDistance ? std::move(measurePoints_) : decltype(measurePoints_)();
+    measure_.toolChanged(mouseTool_, tool);
     mouseTool_ = tool;
-    measurePoints_.clear();
-    roamTimer_.stop();
+    roam_.stop();
     setCursor(tool == 3 || tool == 4 ? Qt::CrossCursor
               : tool == 2            ? Qt::SizeAllCursor
                                      : Qt::ArrowCursor);
@@ -541,10 +520,8 @@ void KeldaMapControl::mousePressEvent(QMouseEvent* event)
     pressed_ = true;
     dragged_ = false;
     pressPos_ = lastPos_ = event->position().toPoint();
-    if (!finishedDistance_.empty()) {
-        finishedDistance_.clear();
+    if (measure_.pressed())
         update();
-    }
 }
 
 void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
@@ -562,19 +539,9 @@ void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
         }
     }
     lastPos_ = pos;
-    if (mouseTool_ == 2 && !pressed_) {
-        // Glide towards the edge the pointer is near, faster the nearer it is.
-        auto push = [](int distance) {
-            return distance < kRoamEdge ? kRoamSpeed * (kRoamEdge - distance) / kRoamEdge : 0.0;
-        };
-        roamVelocity_ = QPointF(push(width() - pos.x()) - push(pos.x()),
-                                push(height() - pos.y()) - push(pos.y()));
-        if (roamVelocity_.isNull())
-            roamTimer_.stop();
-        else if (!roamTimer_.isActive())
-            roamTimer_.start();
-    }
-    if (mouseTool_ == 4 && !measurePoints_.empty())
+    if (mouseTool_ == 2 && !pressed_)
+        roam_.pointerAt(pos, size());
+    if (mouseTool_ == MeasureTool::kDistanceTool && measure_.measuring())
         update(); // the rubber band follows the pointer
     event->accept();
 }
@@ -600,15 +567,9 @@ void KeldaMapControl::mouseReleaseEvent(QMouseEvent* event)
         viewport_.setCenter(w);
         mapChanged();
         break;
-    case 3:
-        measurePoints_.assign(1, {lon, lat});
-        update();
-        break;
-    case 4:
-        measurePoints_.emplace_back(lon, lat);
-        update();
-        break;
     default:
+        if (measure_.clicked(mouseTool_, lon, lat))
+            update();
         break;
     }
 }
@@ -621,40 +582,24 @@ void KeldaMapControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void KeldaMapControl::leaveEvent(QEvent* event)
 {
-    roamTimer_.stop();
+    roam_.stop();
     QWidget::leaveEvent(event);
 }
 
-void KeldaMapControl::roamStep()
+void KeldaMapControl::roamStep(QPointF delta)
 {
-    if (mouseTool_ != 2 || roamVelocity_.isNull()) {
-        roamTimer_.stop();
+    if (mouseTool_ != 2) {
+        roam_.stop();
         return;
     }
     viewMovedByUser();
-    viewport_.panBy(roamVelocity_.x(), roamVelocity_.y());
+    viewport_.panBy(delta.x(), delta.y());
     mapChanged();
-}
-
-const std::vector<std::pair<double, double>>& KeldaMapControl::shownMeasurement() const
-{
-    return measurePoints_.empty() ? finishedDistance_ : measurePoints_;
 }
 
 QString KeldaMapControl::MeasurementText() const
 {
-    const auto& points = shownMeasurement();
-    if (points.empty())
-        return {};
-    if (mouseTool_ == 3) {
-        const auto& [lon, lat] = points.front();
-        return QString::fromUtf8("经度: %1°  纬度: %2°").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6);
-    }
-    double total = 0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        total += DistanceMetres(points[i - 1].first, points[i - 1].second, points[i].first,
-                                points[i].second);
-    return QString::fromUtf8("总长: ") + DistanceText(total);
+    return measure_.text(mouseTool_);
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
@@ -672,8 +617,7 @@ void KeldaMapControl::renderMap(QImage& image, const Viewport& viewport, const Q
     for (QRectF& r : keepClear)
         r.translate(-origin);
     renderer_.setKeepClear(std::move(keepClear));
-    renderer_.render(image, viewport, data_, layers_, displayMode_ == 1 ? night_ : day_,
-                     &lastStats_);
+    renderer_.render(image, viewport, data_, layers_, style(), &lastStats_);
 }
 
 void KeldaMapControl::renderMapIfNeeded()
@@ -706,21 +650,24 @@ void KeldaMapControl::paintAll(QPainter& p)
 {
     syncSize();
     renderMapIfNeeded();
-    frames_.paint(p, viewport_, (displayMode_ == 1 ? night_ : day_).background);
+    frames_.paint(p, viewport_, style().background);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (data_.sheets().empty())
-        drawNoMapNotice(p);
+        DrawNoMapNotice(p, style(), size());
     places_->Paint(p, viewport_, displayMode_ == 1);
     navigation_->Paint(p, viewport_, displayMode_ == 1);
     drawLabels(p);
-    drawMeasurement(p);
+    measure_.draw(
+        p, style(), mouseTool_,
+        [this](double lon, double lat, QPointF& out) { return screenOf(lon, lat, out); },
+        underMouse() ? std::optional(QPointF(mapFromGlobal(QCursor::pos()))) : std::nullopt);
     if (showVehicle_ && hasFix_ && !places_->HidesVehicle())
         drawVehicle(p);
-    drawScaleBar(p);
-    drawNotices(p);
-    drawNorthArrow(p);
-    drawPrompt(p);
+    DrawScaleBar(p, style(), size(), viewport_.groundMetresPerPixel());
+    DrawNotices(p, style(), size(), MapNotices(data_, viewport_));
+    DrawNorthArrow(p, style(), size(), viewport_.rotation());
+    DrawPrompt(p, style(), size(), prompt_);
 }
 
 bool KeldaMapControl::screenOf(double lon, double lat, QPointF& out) const
@@ -753,7 +700,7 @@ void KeldaMapControl::drawVehicle(QPainter& p)
 
 void KeldaMapControl::drawLabels(QPainter& p)
 {
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
+    const MapStyle& style = this->style();
     for (const MapLabel& label : labels_) {
         QPointF at;
         if (!screenOf(label.lon, label.lat, at))
@@ -773,163 +720,7 @@ void KeldaMapControl::drawLabels(QPainter& p)
     }
 }
 
-void KeldaMapControl::drawMeasurement(QPainter& p)
-{
-    const bool finished = measurePoints_.empty();
-    if (finished ? finishedDistance_.empty() : mouseTool_ != 3 && mouseTool_ != 4)
-        return;
-    const bool distance = finished || mouseTool_ == 4;
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
-    std::vector<QPointF> screen;
-    for (const auto& [lon, lat] : shownMeasurement()) {
-        QPointF at;
-        if (screenOf(lon, lat, at))
-            screen.push_back(at);
-    }
-    if (screen.empty())
-        return;
-    p.setPen(QPen(style.measure, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (distance) {
-        for (std::size_t i = 1; i < screen.size(); ++i)
-            p.drawLine(screen[i - 1], screen[i]);
-        if (!finished && underMouse())
-            p.drawLine(screen.back(), mapFromGlobal(QCursor::pos()));
-        p.setBrush(style.textHalo);
-        for (const QPointF& q : screen)
-            p.drawEllipse(q, 4, 4);
-    } else {
-        const QPointF c = screen.front();
-        p.drawLine(c + QPointF(-10, 0), c + QPointF(10, 0));
-        p.drawLine(c + QPointF(0, -10), c + QPointF(0, 10));
-    }
-    const QString text = MeasurementText();
-    QFont font = p.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    const QRectF box(screen.back() + QPointF(10, -28),
-                     QSizeF(metrics.horizontalAdvance(text) + 12, metrics.height() + 6));
-    p.setBrush(style.night ? QColor(20, 26, 34, 230) : QColor(255, 255, 255, 235));
-    p.setPen(QPen(style.measure, 1));
-    p.drawRoundedRect(box, 4, 4);
-    p.setPen(style.measureText);
-    p.drawText(box, Qt::AlignCenter, text);
-}
-
 std::vector<QRectF> KeldaMapControl::decorationAreas() const
 {
-    return {northArrowArea(), scaleBarArea()};
-}
-
-QRectF KeldaMapControl::scaleBarArea() const
-{
-    // The bar with its ticks and the text above it, at the longest length.
-    return {kScaleBarLeft - 4, height() - kScaleBarBottom - 24, kScaleBarMaxLength + 8, 28};
-}
-
-QRectF KeldaMapControl::northArrowArea() const
-{
-    return {width() - kCompassInset - kCompassRadius, kCompassInset - kCompassRadius,
-            2 * kCompassRadius, 2 * kCompassRadius};
-}
-
-void KeldaMapControl::drawScaleBar(QPainter& p)
-{
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
-    const double mpp = viewport_.groundMetresPerPixel();
-    // The longest 1, 2 or 5 times a power of ten that fits.
-    double length = 1;
-    for (double decade = 1; decade < 1e8; decade *= 10)
-        for (double step : {1.0, 2.0, 5.0})
-            if (step * decade / mpp <= kScaleBarMaxLength)
-                length = step * decade;
-    const double pixels = length / mpp;
-    const QPointF origin(kScaleBarLeft, height() - kScaleBarBottom);
-    p.setPen(QPen(style.textHalo, 5, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(origin, origin + QPointF(pixels, 0));
-    p.setPen(QPen(style.text, 2, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(origin, origin + QPointF(pixels, 0));
-    p.drawLine(origin + QPointF(0, -5), origin + QPointF(0, 1));
-    p.drawLine(origin + QPointF(pixels, -5), origin + QPointF(pixels, 1));
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    const QString text = DistanceText(length);
-    const QPointF textAt = origin + QPointF(4, -7);
-    QPainterPath path;
-    path.addText(textAt, font, text);
-    p.setPen(QPen(style.textHalo, 3));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.text);
-    p.drawPath(path);
-}
-
-void KeldaMapControl::drawNotices(QPainter& p)
-{
-    const QStringList notices = kelda::MapNotices(data_, viewport_);
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    int bottom = height() - 8;
-    for (auto it = notices.rbegin(); it != notices.rend(); ++it, bottom -= 22) {
-        const QRect box(width() - 260, bottom - 18, 250, 18);
-        p.setPen(Qt::NoPen);
-        p.setBrush(style.night ? QColor(20, 26, 34, 200) : QColor(255, 255, 255, 200));
-        p.drawRoundedRect(box, 4, 4);
-        p.setPen(style.text);
-        p.drawText(box, Qt::AlignCenter, *it);
-    }
-}
-
-void KeldaMapControl::drawNorthArrow(QPainter& p)
-{
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
-    const QPointF centre = northArrowArea().center();
-    p.save();
-    p.translate(centre);
-    p.setPen(QPen(style.night ? QColor(80, 90, 104) : QColor(190, 190, 190), 1));
-    p.setBrush(style.night ? QColor(20, 26, 34, 210) : QColor(255, 255, 255, 220));
-    p.drawEllipse(QPointF(0, 0), kCompassRadius, kCompassRadius);
-    p.rotate(-viewport_.rotation());
-    QPolygonF north({QPointF(0, -16), QPointF(6, 0), QPointF(-6, 0)});
-    QPolygonF south({QPointF(0, 16), QPointF(6, 0), QPointF(-6, 0)});
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xD6, 0x3A, 0x32));
-    p.drawPolygon(north);
-    p.setBrush(style.night ? QColor(150, 160, 170) : QColor(120, 120, 120));
-    p.drawPolygon(south);
-    p.restore();
-}
-
-void KeldaMapControl::drawPrompt(QPainter& p)
-{
-    if (prompt_.isEmpty())
-        return;
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
-    QFont font = p.font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    const double w = std::min(width() - 20.0, metrics.horizontalAdvance(prompt_) + 36);
-    const QRectF box((width() - w) / 2, 14, w, metrics.height() + 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.night ? QColor(10, 14, 20, 215) : QColor(30, 40, 52, 210));
-    p.drawRoundedRect(box, 8, 8);
-    p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, metrics.elidedText(prompt_, Qt::ElideRight, w - 24));
-}
-
-void KeldaMapControl::drawNoMapNotice(QPainter& p)
-{
-    const MapStyle& style = displayMode_ == 1 ? night_ : day_;
-    QFont font = p.font();
-    font.setPixelSize(16);
-    p.setFont(font);
-    p.setPen(style.text);
-    p.drawText(rect(), Qt::AlignCenter, QString::fromUtf8("未安装地图"));
+    return {NorthArrowArea(size()), ScaleBarArea(size())};
 }

@@ -37,7 +37,9 @@
 #include "keldamap/MapData.h"
 #include "keldamap/MapRenderer.h"
 #include "keldamap/MapStyle.h"
+#include "keldamap/MeasureTool.h"
 #include "keldamap/RegionIndex.h"
+#include "keldamap/RoamTool.h"
 #include "keldamap/Viewport.h"
 #include "keldamap/VoicePrompter.h"
 
@@ -295,17 +297,9 @@ private:
     void renderMap(QImage& image, const kelda::Viewport& viewport, const QPoint& origin);
     // Map areas the decorations cover, kept free of labels.
     std::vector<QRectF> decorationAreas() const;
-    QRectF northArrowArea() const;
-    QRectF scaleBarArea() const;
     void drawVehicle(QPainter& p);
     void drawLabels(QPainter& p);
-    void drawMeasurement(QPainter& p);
-    const std::vector<std::pair<double, double>>& shownMeasurement() const;
-    void drawScaleBar(QPainter& p);
-    void drawNotices(QPainter& p);
-    void drawNorthArrow(QPainter& p);
-    void drawPrompt(QPainter& p);
-    void drawNoMapNotice(QPainter& p);
+    const kelda::MapStyle& style() const { return displayMode_ == 1 ? night_ : day_; }
     // Screen point of a geographic point; false when it is not on the drawn ground.
     bool screenOf(double lon, double lat, QPointF& out) const;
     void fitToBox(const kelda::GeoBox& box);
@@ -319,7 +313,7 @@ private:
     // in full when the movement pauses.
     void mapMoved();
     void settle();
-    void roamStep();
+    void roamStep(QPointF delta);
     bool navigating() const;
     void createPlaceEngine();
     void createNavigationEngine();
@@ -371,18 +365,14 @@ private:
     QString prompt_;
     QTimer promptTimer_;
 
-    // Measurement: tool 3 keeps one point, tool 4 a polyline.
-    std::vector<std::pair<double, double>> measurePoints_;
-    // The last distance, shown after its tool was left until the next click.
-    std::vector<std::pair<double, double>> finishedDistance_;
+    kelda::MeasureTool measure_;
 
     // Dragging and auto-roam.
     bool pressed_ = false;
     bool dragged_ = false;
     QPoint pressPos_;
     QPoint lastPos_;
-    QPointF roamVelocity_;
-    QTimer roamTimer_;
+    kelda::RoamTool roam_{[this](QPointF delta) { roamStep(delta); }};
 
     // Refers to data_ and speaks through voice_, so it is declared last and goes first.
     std::unique_ptr<kelda::NavigationEngine> navigation_;
