@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -39,25 +38,6 @@ void FitViewport(Viewport& vp, const GeoBox& box)
     vp.setMetresPerPixel(mpp * 1.05);
 }
 
-// A navigation arrow pointing up, for when no vehicle bitmap was given.
-QImage DefaultVehicle()
-{
-    QImage img(36, 36, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    arrow.moveTo(18, 3);
-    arrow.lineTo(31, 32);
-    arrow.lineTo(18, 25);
-    arrow.lineTo(5, 32);
-    arrow.closeSubpath();
-    p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(0x1E, 0x6F, 0xE0));
-    p.drawPath(arrow);
-    return img;
-}
-
 } // namespace
 
 KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sheetFolder,
@@ -71,7 +51,6 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
     layers_.load(layerFile_);
     settingsFile_ = QDir(programFolder_).filePath(QStringLiteral("Conf/navigation.conf"));
     settings_ = EngineSettings::Load(settingsFile_);
-    vehicleImage_ = DefaultVehicle();
     voice_.setVolume(settings_.voiceVolume);
     voice_.setSpeed(settings_.voiceSpeed);
     viewport_.setSize(std::max(1, width()), std::max(1, height()));
@@ -366,21 +345,8 @@ void KeldaMapControl::CommitLayerGroup(int group)
 
 bool KeldaMapControl::SetVehicleBitmap(const QString& path)
 {
-    QImage img(path);
-    if (img.isNull() || img.width() > 256 || img.height() > 256)
+    if (!vehicle_.setBitmap(path))
         return false;
-    if (!img.hasAlphaChannel()) {
-        // Bitmaps have no alpha: the colour of the corner is the background.
-        const QRgb background = img.pixel(0, 0);
-        img = img.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == (background & 0xFFFFFF))
-                    line[x] = 0;
-        }
-    }
-    vehicleImage_ = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     update();
     return true;
 }
@@ -503,7 +469,7 @@ bool KeldaMapControl::AddMapLabel(int x, int y, const QString& text, int style, 
         return true;
     }
     const WorldPoint w = viewport_.screenToWorld({double(x), double(y)});
-    labels_.push_back({LongitudeOfWorld(w), LatitudeOfWorld(w), text, size});
+    labels_.add(LongitudeOfWorld(w), LatitudeOfWorld(w), text, size);
     update();
     return true;
 }
@@ -657,11 +623,13 @@ void KeldaMapControl::paintAll(QPainter& p)
         DrawNoMapNotice(p, style(), size());
     places_->Paint(p, viewport_, displayMode_ == 1);
     navigation_->Paint(p, viewport_, displayMode_ == 1);
-    drawLabels(p);
-    measure_.draw(
-        p, style(), mouseTool_,
-        [this](double lon, double lat, QPointF& out) { return screenOf(lon, lat, out); },
-        underMouse() ? std::optional(QPointF(mapFromGlobal(QCursor::pos()))) : std::nullopt);
+    const ScreenPointFunction screen = [this](double lon, double lat, QPointF& out) {
+        return screenOf(lon, lat, out);
+    };
+    labels_.draw(p, style(), screen);
+    measure_.draw(p, style(), mouseTool_, screen,
+                  underMouse() ? std::optional(QPointF(mapFromGlobal(QCursor::pos())))
+                               : std::nullopt);
     if (showVehicle_ && hasFix_ && !places_->HidesVehicle())
         drawVehicle(p);
     DrawScaleBar(p, style(), size(), viewport_.groundMetresPerPixel());
@@ -687,37 +655,7 @@ void KeldaMapControl::drawVehicle(QPainter& p)
     if (!screenOf(vehicleLon_, vehicleLat_, at))
         return;
     // The bitmap points up (north); turn it by the course as the map shows it.
-    const double turn = vehicleCourse_ - viewport_.rotation();
-    p.save();
-    p.translate(at);
-    if (viewport_.perspective())
-        p.scale(1.0, 0.6); // lying on the tilted ground
-    p.rotate(turn);
-    p.drawImage(QPointF(-vehicleImage_.width() / 2.0, -vehicleImage_.height() / 2.0),
-                vehicleImage_);
-    p.restore();
-}
-
-void KeldaMapControl::drawLabels(QPainter& p)
-{
-    const MapStyle& style = this->style();
-    for (const MapLabel& label : labels_) {
-        QPointF at;
-        if (!screenOf(label.lon, label.lat, at))
-            continue;
-        QFont font = p.font();
-        font.setPixelSize(label.size == 2 ? 16 : 13);
-        p.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QRectF textRect(0, 0, metrics.horizontalAdvance(label.text) + 10,
-                              metrics.height() + 4);
-        const QRectF box =
-            textRect.translated(at.x() - textRect.width() / 2, at.y() - textRect.height() - 4);
-        p.setPen(QPen(style.text, 1));
-        p.setBrush(style.night ? QColor(20, 26, 34, 220) : QColor(255, 255, 255, 230));
-        p.drawRoundedRect(box, 4, 4);
-        p.drawText(box, Qt::AlignCenter, label.text);
-    }
+    vehicle_.draw(p, at, vehicleCourse_ - viewport_.rotation(), viewport_.perspective());
 }
 
 std::vector<QRectF> KeldaMapControl::decorationAreas() const

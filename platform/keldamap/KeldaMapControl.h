@@ -35,11 +35,13 @@
 #include "keldamap/FrameCache.h"
 #include "keldamap/LayerSet.h"
 #include "keldamap/MapData.h"
+#include "keldamap/MapLabels.h"
 #include "keldamap/MapRenderer.h"
 #include "keldamap/MapStyle.h"
 #include "keldamap/MeasureTool.h"
 #include "keldamap/RegionIndex.h"
 #include "keldamap/RoamTool.h"
+#include "keldamap/VehicleMarker.h"
 #include "keldamap/Viewport.h"
 #include "keldamap/VoicePrompter.h"
 
@@ -285,12 +287,6 @@ protected:
 private:
     static constexpr int kAddressBookMarkStyle = 5;
     static constexpr int kRouteLineFromFile = 1;
-    struct MapLabel
-    {
-        double lon, lat;
-        QString text;
-        int size;
-    };
 
     void paintAll(QPainter& painter);
     void renderMapIfNeeded();
@@ -298,7 +294,6 @@ private:
     // Map areas the decorations cover, kept free of labels.
     std::vector<QRectF> decorationAreas() const;
     void drawVehicle(QPainter& p);
-    void drawLabels(QPainter& p);
     const kelda::MapStyle& style() const { return displayMode_ == 1 ? night_ : day_; }
     // Screen point of a geographic point; false when it is not on the drawn ground.
     bool screenOf(double lon, double lat, QPointF& out) const;
@@ -353,14 +348,14 @@ private:
     // The view still shows all sheets as fitted at the start: fit again at the first real size.
     mutable bool fitPending_ = false;
 
-    QImage vehicleImage_;
+    kelda::VehicleMarker vehicle_;
     bool showVehicle_ = false;
     bool hasFix_ = false;
     double vehicleLon_ = 0, vehicleLat_ = 0, vehicleCourse_ = 0, vehicleSpeed_ = 0;
     // The receiver's last fix, where the vehicle goes back to when a simulated drive ends.
     std::optional<std::array<double, 4>> receiverFix_;
 
-    std::vector<MapLabel> labels_;
+    kelda::MapLabels labels_;
 
     QString prompt_;
     QTimer promptTimer_;

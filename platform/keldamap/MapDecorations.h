@@ -11,8 +11,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kelda {
+
+// The screen point of a map point (degrees); false when it is not on the drawn ground.
+using ScreenPointFunction = std::function<bool(double lon, double lat, QPointF& out)>;
 
 // "850 米", "1.25 公里", "12.5 公里", "300 公里".
 QString DistanceText(double metres);

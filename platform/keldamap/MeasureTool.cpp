@@ -1,6 +1,5 @@
 #include "keldamap/MeasureTool.h"
 
-#include "keldamap/MapDecorations.h"
 #include "keldamap/sheet/GeoMath.h"
 
 #include <QFontMetricsF>
@@ -55,8 +54,8 @@ QString MeasureTool::text(int tool) const
     return QString::fromUtf8("总长: ") + DistanceText(total);
 }
 
-void MeasureTool::draw(QPainter& p, const MapStyle& style, int tool, const ScreenFunction& screenOf,
-                       std::optional<QPointF> pointer) const
+void MeasureTool::draw(QPainter& p, const MapStyle& style, int tool,
+                       const ScreenPointFunction& screenOf, std::optional<QPointF> pointer) const
 {
     const bool finished = points_.empty();
     if (finished ? finished_.empty() : tool != kPickTool && tool != kDistanceTool)

@@ -4,12 +4,12 @@
 // a distance and shows its total. A distance ended by leaving its tool keeps its total on the
 // map until the next click.
 
+#include "keldamap/MapDecorations.h"
 #include "keldamap/MapStyle.h"
 
 #include <QPainter>
 #include <QPointF>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,9 +21,6 @@ class MeasureTool
 public:
     static constexpr int kPickTool = 3;
     static constexpr int kDistanceTool = 4;
-    // The screen point of a map point; false when it is not drawn.
-    using ScreenFunction = std::function<bool(double lon, double lat, QPointF& out)>;
-
     // The mouse tool changes from `from` to `to`.
     void toolChanged(int from, int to);
     // A press: a kept distance goes. True when one went.
@@ -37,7 +34,7 @@ public:
     QString text(int tool) const;
     // The points, the legs (the last one to `pointer` while measuring) and the text. Nothing
     // unless `tool` measures or a distance was kept.
-    void draw(QPainter& p, const MapStyle& style, int tool, const ScreenFunction& screenOf,
+    void draw(QPainter& p, const MapStyle& style, int tool, const ScreenPointFunction& screenOf,
               std::optional<QPointF> pointer) const;
 
 private:
