@@ -68,7 +68,17 @@ NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
                   moveVehicle_(longitude, latitude, course, speedKmh);
           },
           [this](const std::vector<GuidanceEvent>& events) { handle(events, true); },
-          [this] { changed(); })
+          [this] { changed(); }),
+      rerouter_(planner_, kSnapMetres,
+                {[this](const QString& text, int flag) { speak_(text, flag); },
+                 [this] { refreshNetwork(); },
+                 [this](std::unique_ptr<Route> route) {
+                     if (mode_ == Mode::Planned)
+                         setPlanned(std::move(route));
+                     else
+                         setPosition(std::move(route));
+                 },
+                 [this](const GuidanceFix& fix) { guide(fix); }, [this] { changed(); }})
 {
     refreshNetwork();
 }
@@ -262,7 +272,7 @@ void NavigationEngine::setPlanned(std::unique_ptr<Route> route)
     if (planned_ && drive_.simulation().route() == planned_.get())
         drive_.end();
     if (mode_ == Mode::Planned)
-        cancelReroute();
+        rerouter_.cancel();
     planned_ = std::move(route);
     roadBook_.clear();
     if (mode_ == Mode::Planned) {
@@ -278,7 +288,7 @@ void NavigationEngine::setPosition(std::unique_ptr<Route> route)
     if (position_ && drive_.simulation().route() == position_.get())
         drive_.end();
     if (mode_ == Mode::Position)
-        cancelReroute();
+        rerouter_.cancel();
     position_ = std::move(route);
     roadBook_.clear();
     if (mode_ == Mode::Position) {
@@ -380,13 +390,11 @@ bool NavigationEngine::FinishRouteData()
 
 void NavigationEngine::navigate(Mode mode)
 {
-    cancelReroute();
+    rerouter_.cancel();
     guidance_.stop();
     line_.stop();
     mode_ = mode;
-    reroutePolicy_.reset();
-    headingCheckDue_ = true;
-    offRouteUnannounced_ = false;
+    rerouter_.reset();
     if (mode == Mode::Planned)
         guidance_.start(planned_.get(), offRouteM_);
     else if (mode == Mode::Position)
@@ -505,99 +513,6 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     return true;
 }
 
-void NavigationEngine::startReroute(const GuidanceFix& fix, bool announce)
-{
-    const Route* route = guidedRoute();
-    if (!route)
-        return;
-    refreshNetwork();
-    std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, GeoPointFromDegrees(fix.lon, fix.lat), "当前位置", {}});
-    const auto& reached = guidance_.reached();
-    for (std::size_t i = 1; i < route->stops.size(); ++i) {
-        const RouteStop& s = route->stops[i];
-        if (s.kind == RouteStop::Via && i < reached.size() && reached[i])
-            continue;
-        stops.push_back({s.kind, s.requested, s.label, {}});
-    }
-    const double course = fix.speedKmh >= kHeadingMinKmh ? fix.courseDeg : std::nan("");
-    const RoutePreference preference = route->preference;
-    rerouting_ = true;
-    auto outcome = std::make_shared<PlanOutcome>();
-    planner_.post(
-        [outcome, stops = std::move(stops), preference, course](const PlanningNetwork& n,
-                                                                Router& router) {
-            *outcome = PlanStops(n.network, router, stops, preference, course, kSnapMetres);
-        },
-        [this, outcome, announce, fix, ticket = rerouteTicket_] {
-            rerouted(ticket, fix, std::move(*outcome), announce);
-        });
-}
-
-void NavigationEngine::rerouted(std::uint64_t ticket, const GuidanceFix& fix, PlanOutcome outcome,
-                                bool announce)
-{
-    if (ticket != rerouteTicket_)
-        return;
-    rerouting_ = false;
-    reroutePolicy_.attempted(fix, outcome.route != nullptr);
-    std::vector<GuidanceFix> held;
-    held.swap(heldFixes_);
-    if (outcome.route) {
-        if (mode_ == Mode::Planned)
-            setPlanned(std::move(outcome.route));
-        else
-            setPosition(std::move(outcome.route));
-        headingCheckDue_ = true;
-        speak_(QString::fromUtf8("已为您重新规划路线"), 0);
-    } else if (announce) {
-        speak_(QString::fromUtf8("重新规划失败，请返回路线"), 0);
-    }
-    // The fixes that came meanwhile guide on, in order; one may leave the new route again.
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        if (rerouting_) {
-            heldFixes_.insert(heldFixes_.end(), held.begin() + std::ptrdiff_t(i), held.end());
-            break;
-        }
-        guide(held[i]);
-    }
-    changed();
-}
-
-void NavigationEngine::cancelReroute()
-{
-    ++rerouteTicket_;
-    rerouting_ = false;
-    heldFixes_.clear();
-}
-
-void NavigationEngine::rerouteIfDue(const GuidanceFix& fix)
-{
-    if (rerouting_ || !guidance_.active() || !guidance_.offRoute() || !autoReroute_ ||
-        !reroutePolicy_.mayReroute(fix, guidance_.progressM()))
-        return;
-    const bool announce = offRouteUnannounced_;
-    offRouteUnannounced_ = false;
-    if (announce)
-        speak_(QString::fromUtf8("您已偏离路线，正在重新规划"), 1);
-    startReroute(fix, announce);
-}
-
-void NavigationEngine::checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix)
-{
-    if (!headingCheckDue_ || !guidance_.started())
-        return;
-    headingCheckDue_ = false;
-    if (!reroutePolicy_.turnRoundDue(*guidance_.route(), guidance_.progressM(), fix))
-        return;
-    // Turning round comes first: the manoeuvres ahead are spoken as the vehicle gets to them.
-    events.erase(
-        std::remove_if(events.begin(), events.end(),
-                       [](const GuidanceEvent& e) { return e.kind == GuidanceEvent::Prompt; }),
-        events.end());
-    speak_(QString::fromUtf8("请调头"), 1);
-}
-
 void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, bool simulated)
 {
     for (const GuidanceEvent& e : events) {
@@ -609,7 +524,7 @@ void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, bool sim
             if (simulated)
                 break;
             if (autoReroute_ && guidedRoute())
-                offRouteUnannounced_ = true;
+                rerouter_.offRouteUnannounced();
             else
                 speak_(QString::fromUtf8("您已偏离路线"), 1);
             break;
@@ -645,8 +560,8 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     hasFix_ = true;
     if (SimulationOwnsVehicle())
         return;
-    if (rerouting_) {
-        heldFixes_.push_back(fix);
+    if (rerouter_.underWay()) {
+        rerouter_.hold(fix);
         changed();
         return;
     }
@@ -656,11 +571,12 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
 void NavigationEngine::guide(const GuidanceFix& fix)
 {
     if (mode_ == Mode::Planned || mode_ == Mode::Position) {
-        reroutePolicy_.countFix();
+        rerouter_.countFix();
         std::vector<GuidanceEvent> events = guidance_.update(fix);
-        checkHeading(events, fix);
+        rerouter_.checkHeading(guidance_, events, fix);
         handle(events, false);
-        rerouteIfDue(fix);
+        if (autoReroute_)
+            rerouter_.rerouteIfDue(guidance_, guidedRoute(), fix);
         changed();
     } else if (mode_ == Mode::Line) {
         handle(line_.update(fix), false);

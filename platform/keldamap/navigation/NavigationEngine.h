@@ -39,7 +39,7 @@
 
 #include "keldamap/navigation/Guidance.h"
 #include "keldamap/navigation/GuidancePanel.h"
-#include "keldamap/navigation/ReroutePolicy.h"
+#include "keldamap/navigation/Rerouter.h"
 #include "keldamap/navigation/RoadBook.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
@@ -175,7 +175,7 @@ public:
     // after each fix so that re-routes land where they would on the road).
     void FinishPlanning();
     // A re-route is under way; fixes are held until it comes back.
-    bool Rerouting() const { return rerouting_; }
+    bool Rerouting() const { return rerouter_.underWay(); }
 
     // For tests and tools.
     const Route* plannedRoute() const { return planned_.get(); }
@@ -213,16 +213,6 @@ private:
     void navigate(Mode mode);
     void handle(const std::vector<GuidanceEvent>& events, bool simulated);
     void guide(const GuidanceFix& fix);
-    // Plans anew from the fix on the worker; `announce` speaks a failure too.
-    void startReroute(const GuidanceFix& fix, bool announce);
-    void rerouted(std::uint64_t ticket, const GuidanceFix& fix, PlanOutcome outcome, bool announce);
-    // Forgets a re-route under way and the fixes held for it.
-    void cancelReroute();
-    // Re-routes when the vehicle is off its route and the policy lets it.
-    void rerouteIfDue(const GuidanceFix& fix);
-    // On the first fix along a new route: "请调头" instead of the prompts when it runs against
-    // the heading.
-    void checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix);
     Route* guidedRoute() const;
     // Of the planned route, or the position route when there is none.
     const Route* shownRoute() const;
@@ -245,12 +235,6 @@ private:
     std::unique_ptr<Route> position_;
     Mode mode_ = Mode::None;
     Guidance guidance_;
-    ReroutePolicy reroutePolicy_;
-    bool headingCheckDue_ = false;
-    bool offRouteUnannounced_ = false;
-    bool rerouting_ = false;
-    std::uint64_t rerouteTicket_ = 0; // tells a current re-route's result from a stale one
-    std::vector<GuidanceFix> heldFixes_;
     bool hasFix_ = false;
     GuidanceFix lastFix_;
     QElapsedTimer fixClock_; // time between the receiver's fixes
@@ -261,6 +245,7 @@ private:
     RouteLineNavigator line_;
 
     SimulatedDrive drive_;
+    Rerouter rerouter_;
     // Last: its worker stops and its hand-offs are dropped before the rest goes.
     RoutePlanner planner_{
         [this](std::shared_ptr<const PlanningNetwork> n) { adoptNetwork(std::move(n)); }};
