@@ -5,8 +5,8 @@
 
 #include "common/fuzz/ScratchFolder.h"
 #include "navigation/paths/PathFile.h"
-#include "navigation/storeditems/IndexFile.h"
 #include "navigation/routelines/RouteLineFile.h"
+#include "navigation/storeditems/IndexFile.h"
 #include "navigation/storeditems/StoredItemIndex.h"
 
 #include <cstdint>
