@@ -151,13 +151,13 @@ void CDirectoryDlg::OnEdit()
     CKeldaMap* engine = GetEngine();
     if (index < 0 || !engine)
         return;
-    AddressBookEntryFields before;
+    AddressBookEntry before;
     before.phone = engine->GetAddressBookPhone(index);
     before.address = engine->GetAddressBookAddress(index);
     before.note = engine->GetAddressBookNote(index);
     before.name = engine->GetAddressBookName(index);
     before.type = engine->GetAddressBookType(index);
-    AddressBookEntryFields after = before;
+    AddressBookEntry after = before;
     if (!EditEntry(after))
         return;
     // Only what the user changed is written.
@@ -175,7 +175,7 @@ void CDirectoryDlg::OnEdit()
     ShowEntry(*engine, index);
 }
 
-bool CDirectoryDlg::EditEntry(AddressBookEntryFields& fields)
+bool CDirectoryDlg::EditEntry(AddressBookEntry& fields)
 {
     return editor_ ? editor_(fields) : AskAddressBookEntry(fields, this);
 }

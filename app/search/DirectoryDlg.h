@@ -28,7 +28,7 @@ public:
 
     // How "编辑" lets the user change an entry: true with the new fields when
     // confirmed. The entry dialog unless replaced.
-    using EntryEditor = std::function<bool(AddressBookEntryFields& fields)>;
+    using EntryEditor = std::function<bool(AddressBookEntry& fields)>;
     void SetEntryEditor(EntryEditor editor);
 
     // Re-reads the book into the list.
@@ -50,7 +50,7 @@ private:
     void OnRoutePoint(bool start);
     void OnMarkAll();
     void OnHideAll();
-    bool EditEntry(AddressBookEntryFields& fields);
+    bool EditEntry(AddressBookEntry& fields);
 
     QTableWidget* list_ = nullptr;
     QPlainTextEdit* addressView_ = nullptr;

@@ -68,7 +68,7 @@ CDirectoryEntryDlg::CDirectoryEntryDlg(QWidget* parent)
             [this] { fields_.type = SelectedCode(typeBox_); });
 }
 
-void CDirectoryEntryDlg::SetFields(const AddressBookEntryFields& fields)
+void CDirectoryEntryDlg::SetFields(const AddressBookEntry& fields)
 {
     fields_ = fields;
     nameEdit_->setText(fields.name);
@@ -92,7 +92,7 @@ void CDirectoryEntryDlg::reject()
     FadeOutAndClose(this, kDialogFadeMs, QDialog::Rejected);
 }
 
-bool AskAddressBookEntry(AddressBookEntryFields& fields, QWidget* parent)
+bool AskAddressBookEntry(AddressBookEntry& fields, QWidget* parent)
 {
     CDirectoryEntryDlg dialog(parent);
     dialog.SetFields(fields);

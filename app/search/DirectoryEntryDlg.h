@@ -1,21 +1,13 @@
 #pragma once
 
+#include "interface/AddressBookEntry.h"
+
 #include <QDialog>
 #include <QString>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-
-// The editable fields of an address-book entry.
-struct AddressBookEntryFields
-{
-    QString name;
-    QString phone;
-    QString address;
-    QString note;
-    int type = 0; // AddressBookTypeTable code 1..16; any other value selects no type
-};
 
 // The modal dialog "地址簿" that edits one address-book entry: name, phone,
 // address, type and note. "确定" and "取消" fade the dialog out before it
@@ -32,10 +24,11 @@ class CDirectoryEntryDlg : public QDialog
 public:
     explicit CDirectoryEntryDlg(QWidget* parent = nullptr);
 
-    // Shows the fields; the type drop-down selects the entry's type.
-    void SetFields(const AddressBookEntryFields& fields);
+    // Shows the fields; the type drop-down selects the entry's type, none for a code
+    // outside the type table.
+    void SetFields(const AddressBookEntry& fields);
     // The texts as taken on "确定" and the type as picked last.
-    AddressBookEntryFields Fields() const { return fields_; }
+    AddressBookEntry Fields() const { return fields_; }
 
     void accept() override;
     void reject() override;
@@ -46,8 +39,8 @@ private:
     QPlainTextEdit* addressEdit_ = nullptr;
     QComboBox* typeBox_ = nullptr;
     QPlainTextEdit* noteEdit_ = nullptr;
-    AddressBookEntryFields fields_;
+    AddressBookEntry fields_;
 };
 
 // Opens the entry dialog on `fields`; true with the edited fields on "确定".
-bool AskAddressBookEntry(AddressBookEntryFields& fields, QWidget* parent);
+bool AskAddressBookEntry(AddressBookEntry& fields, QWidget* parent);

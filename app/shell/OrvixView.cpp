@@ -64,14 +64,7 @@ COrvixView::COrvixView(QString programFolder, EngineFactory factory, CommandTabl
 {
     setFocusPolicy(Qt::StrongFocus);
     PublishPage(PageRole::MapView, this);
-    entryEditor_ = [this](AddressBookEntry& entry) {
-        AddressBookEntryFields fields{entry.name, entry.phone, entry.address, entry.note,
-                                      entry.type};
-        if (!AskAddressBookEntry(fields, window()))
-            return false;
-        entry = {fields.name, fields.phone, fields.address, fields.note, fields.type};
-        return true;
-    };
+    entryEditor_ = [this](AddressBookEntry& entry) { return AskAddressBookEntry(entry, window()); };
     RegisterCommands();
 }
 

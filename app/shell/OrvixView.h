@@ -3,7 +3,7 @@
 #include "engine/EngineFactory.h"
 #include "interface/KeldaMapConstants.h"
 #include "navigation/routelines/RouteLineFile.h"
-#include "navigation/workflow/AddressBookEntry.h"
+#include "navigation/workflow/AddressBookEntryEditor.h"
 #include "shell/CommandTable.h"
 
 #include <QHash>

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -259,6 +260,78 @@ bool LoadTables(const fs::path& folder, SourceData& out, std::string& error)
     return true;
 }
 
+std::vector<std::string> SplitList(const std::string& field)
+{
+    std::vector<std::string> items;
+    if (field.empty())
+        return items;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t bar = field.find('|', pos);
+        items.push_back(field.substr(pos, bar - pos));
+        if (bar == std::string::npos)
+            return items;
+        pos = bar + 1;
+    }
+}
+
+template <class Number> bool ParseNumber(const std::string& field, Number& out)
+{
+    const char* end = field.data() + field.size();
+    const auto result = std::from_chars(field.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParsePlaceSite(const std::string& field, PlaceSite& out)
+{
+    static const std::map<std::string, PlaceSite> sites = {
+        {"street", PlaceSite::Street},
+        {"arterial", PlaceSite::Arterial},
+        {"centre", PlaceSite::Centre},
+        {"seat", PlaceSite::Seat},
+        {"township", PlaceSite::Township},
+        {"interchange", PlaceSite::Interchange},
+        {"expressway_exit", PlaceSite::ExpresswayExit},
+        {"expressway", PlaceSite::Expressway},
+        {"park", PlaceSite::Park},
+    };
+    const auto it = sites.find(field);
+    if (it == sites.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+bool LoadPlaceRules(const fs::path& folder, SourceData& out, std::string& error)
+{
+    const fs::path path = folder / "place_rules.tsv";
+    std::vector<std::vector<std::string>> rows;
+    if (!ReadTsv(path, false, rows, error))
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        PlaceRule rule;
+        int major = 0, sub = 0, rank = 0, capital = 0;
+        if (r.size() != 11 || !ParseNumber(r[0], major) || !ParseNumber(r[1], sub) ||
+            !ParsePlaceSite(r[2], rule.where) || !ParseNumber(r[3], rule.perKm) ||
+            !ParseNumber(r[4], rule.perTown) || !ParseNumber(r[5], rule.minimum) ||
+            !ParseNumber(r[6], rank) || !ParseNumber(r[10], capital) || major < 0 || major > 255 ||
+            sub < 0 || sub > 255 || rank < 0 || rank > 65535 || capital < 0 || capital > 1) {
+            error = path.string() + ": malformed rule " + std::to_string(i + 1);
+            return false;
+        }
+        rule.major = std::uint8_t(major);
+        rule.sub = std::uint8_t(sub);
+        rule.rank = std::uint16_t(rank);
+        rule.templates = SplitList(r[7]);
+        rule.brandCategories = SplitList(r[8]);
+        rule.words = SplitList(r[9]);
+        rule.capitalOnly = capital == 1;
+        out.placeRules.push_back(std::move(rule));
+    }
+    return true;
+}
+
 } // namespace
 
 const Region* SourceData::regionByCode(int code) const
@@ -333,7 +406,8 @@ bool LoadSourceData(const fs::path& folder, SourceData& out, std::string& error)
 {
     out = SourceData{};
     return LoadRegions(folder, out, error) && LoadForeignLand(folder, out, error) &&
-           LoadSettlements(folder, out, error) && LoadTables(folder, out, error);
+           LoadSettlements(folder, out, error) && LoadTables(folder, out, error) &&
+           LoadPlaceRules(folder, out, error);
 }
 
 std::vector<std::string> SourceFileNames()
@@ -350,7 +424,8 @@ std::vector<std::string> SourceFileNames()
             "brands_cn_nsi.tsv",
             "pinyin_initials.tsv",
             "expressways.tsv",
-            "city_points.tsv"};
+            "city_points.tsv",
+            "place_rules.tsv"};
 }
 
 } // namespace samplemap

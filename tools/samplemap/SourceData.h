@@ -67,6 +67,35 @@ struct OtherLand
     Polygon outline;
 };
 
+// Where a category's places go.
+enum class PlaceSite
+{
+    Street,   // along any street of the city
+    Arterial, // along arterials
+    Centre,   // along streets within 4 km of the centre
+    Seat,     // beside district seats
+    Township, // beside township seats outside the city
+    Interchange,
+    ExpresswayExit,
+    Expressway, // along expressways outside the city
+    Park,
+};
+
+// One row of place_rules.tsv: how many places of a subcategory go where, and their names.
+struct PlaceRule
+{
+    std::uint8_t major = 0, sub = 0;
+    PlaceSite where = PlaceSite::Street;
+    double perKm = 0;   // places per kilometre of city street
+    double perTown = 0; // places per township seat
+    int minimum = 0;
+    std::uint16_t rank = 0;
+    std::vector<std::string> templates; // tokens as listed in the file's head
+    std::vector<std::string> brandCategories;
+    std::vector<std::string> words;
+    bool capitalOnly = false;
+};
+
 struct SourceData
 {
     std::vector<Region> regions; // 32 regions then 全国, in table order
@@ -79,6 +108,7 @@ struct SourceData
     std::map<std::string, std::vector<std::string>> brands; // category -> names in file order
     std::map<std::string, std::string> airportNames;        // IATA -> Chinese name
     std::map<std::string, Vec2> cityPoints;                 // centres the settlements lack
+    std::vector<PlaceRule> placeRules;                      // in the order they are applied
 
     const Region* regionByCode(int code) const;
     const Region& regionByNumber(int number) const;

@@ -5,9 +5,9 @@
 
 #include "common/fuzz/ScratchFolder.h"
 #include "navigation/paths/PathFile.h"
-#include "navigation/routelines/IndexFile.h"
 #include "navigation/routelines/RouteLineFile.h"
-#include "navigation/routelines/StoredItemIndex.h"
+#include "navigation/storeditems/IndexFile.h"
+#include "navigation/storeditems/StoredItemIndex.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "interface/KeldaMap.h"
 #include "navigation/paths/PathFile.h"
 #include "navigation/paths/ProgrammRouteDlg.h"
-#include "navigation/routelines/StoredFile.h"
+#include "navigation/storeditems/StoredFile.h"
 #include "navigation/workflow/NavigationCommandIds.h"
 #include "shell/CommandTable.h"
 #include "shell/PageDirectory.h"

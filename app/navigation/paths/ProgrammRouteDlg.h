@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/routelines/StoredItemPage.h"
+#include "navigation/storeditems/StoredItemPage.h"
 
 // The planned-path page, side-panel tab "历史规划路径": the stored paths of
 // "Center/index.ccj". It publishes itself as PageRole::PlannedPaths, handles

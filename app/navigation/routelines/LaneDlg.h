@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/routelines/StoredItemPage.h"
+#include "navigation/storeditems/StoredItemPage.h"
 
 // The route-line page, side-panel tab "历史航线": the stored route lines of
 // "Center/index.fci". It publishes itself as PageRole::RouteLines, handles

@@ -4,7 +4,7 @@
 #include "interface/KeldaMap.h"
 #include "navigation/routelines/LaneDlg.h"
 #include "navigation/routelines/RouteLineFile.h"
-#include "navigation/routelines/StoredFile.h"
+#include "navigation/storeditems/StoredFile.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameServices.h"
 #include "shell/PageDirectory.h"

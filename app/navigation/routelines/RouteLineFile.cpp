@@ -2,7 +2,7 @@
 
 #include "common/Gbk.h"
 #include "common/LittleEndian.h"
-#include "navigation/routelines/CountedRecords.h"
+#include "navigation/storeditems/CountedRecords.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/workflow/AddressBookEntry.h"
+#include "navigation/workflow/AddressBookEntryEditor.h"
 
 #include <QPoint>
 #include <QSet>

@@ -196,36 +196,36 @@ TEST_F(AddressBook, EditWritesOnlyWhatChangedInOrder)
     struct Case
     {
         const char* title;
-        std::function<void(AddressBookEntryFields&)> edit;
+        std::function<void(AddressBookEntry&)> edit;
         bool confirmed;
         QStringList setters;
     };
     const Case cases[] = {
         {"only the note",
-         [](AddressBookEntryFields& f) { f.note = "new"; },
+         [](AddressBookEntry& f) { f.note = "new"; },
          true,
          {"SetAddressBookNote(1, \"new\")"}},
         {"only the type",
-         [](AddressBookEntryFields& f) { f.type = 14; },
+         [](AddressBookEntry& f) { f.type = 14; },
          true,
          {"SetAddressBookType(1, 14)"}},
         {"everything",
-         [](AddressBookEntryFields& f) {
+         [](AddressBookEntry& f) {
              f = {"n", "p", "a", "o", 3};
          },
          true,
          {"SetAddressBookPhone(1, \"p\")", "SetAddressBookAddress(1, \"a\")",
           "SetAddressBookNote(1, \"o\")", "SetAddressBookName(1, \"n\")",
           "SetAddressBookType(1, 3)"}},
-        {"nothing changed", [](AddressBookEntryFields&) {}, true, {}},
-        {"cancelled", [](AddressBookEntryFields& f) { f.type = 1; }, false, {}},
+        {"nothing changed", [](AddressBookEntry&) {}, true, {}},
+        {"cancelled", [](AddressBookEntry& f) { f.type = 1; }, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         SetUp();
         CDirectoryDlg page;
-        AddressBookEntryFields offered;
-        page.SetEntryEditor([&](AddressBookEntryFields& fields) {
+        AddressBookEntry offered;
+        page.SetEntryEditor([&](AddressBookEntry& fields) {
             offered = fields;
             c.edit(fields);
             return c.confirmed;
@@ -287,7 +287,7 @@ TEST_F(AddressBook, CommandsWithoutASelection)
 {
     CDirectoryDlg page;
     bool edited = false;
-    page.SetEntryEditor([&edited](AddressBookEntryFields&) { return edited = true; });
+    page.SetEntryEditor([&edited](AddressBookEntry&) { return edited = true; });
     engine.ClearCalls();
     for (const char* command : {"编辑", "删除", "定位", "起点", "终点"})
         Command(page, command);
@@ -339,7 +339,7 @@ TEST(DirectoryEntryDlg, ShowsTheFieldsAndTakesTheEditsOnOk)
     EXPECT_EQ(dialog.Fields().type, 14); // set as soon as it is picked
     dialog.open();
     Child<QPushButton>(dialog, "okButton")->click();
-    const AddressBookEntryFields fields = dialog.Fields();
+    const AddressBookEntry fields = dialog.Fields();
     EXPECT_EQ(fields.phone, QString("010-9"));
     EXPECT_EQ(fields.note, U("新备注"));
     EXPECT_EQ(fields.name, U("加油"));

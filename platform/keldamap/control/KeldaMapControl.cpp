@@ -1,6 +1,7 @@
 #include "keldamap/control/KeldaMapControl.h"
 
 #include "keldamap/control/MapNotices.h"
+#include "keldamap/control/MapDecorations.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/places/PlaceEngine.h"
 #include "keldamap/tracks/TrackEngine.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -18,27 +18,10 @@ using namespace kelda;
 namespace {
 
 constexpr int kPromptMs = 4000;
-// Auto-roam: the edge zone and the fastest glide, in pixels and pixels per step.
-constexpr int kRoamEdge = 48;
-constexpr double kRoamSpeed = 18;
-constexpr int kRoamStepMs = 30;
 // A press that moves less than this is a click.
 constexpr int kDragThreshold = 4;
 // A moving view is drawn in full once it has rested this long.
 constexpr int kSettleMs = 150;
-// Decorations: the compass's centre from the top right corner and its radius; the scale bar's
-// origin from the bottom left corner and its longest length.
-constexpr double kCompassInset = 32, kCompassRadius = 20;
-constexpr double kScaleBarLeft = 14, kScaleBarBottom = 18, kScaleBarMaxLength = 120;
-
-QString DistanceText(double metres)
-{
-    if (metres < 1000)
-        return QString::number(std::lround(metres)) + QString::fromUtf8(" 米");
-    const double km = metres / 1000.0;
-    const int decimals = km < 10 ? 2 : km < 100 && std::fabs(km - std::round(km)) > 0.05 ? 1 : 0;
-    return QString::number(km, 'f', decimals) + QString::fromUtf8(" 公里");
-}
 
 void FitViewport(Viewport& vp, const GeoBox& box)
 {
@@ -48,25 +31,6 @@ void FitViewport(Viewport& vp, const GeoBox& box)
     const double mpp =
         std::max((ne.x - sw.x) / std::max(1, vp.width()), (ne.y - sw.y) / std::max(1, vp.height()));
     vp.setMetresPerPixel(mpp * 1.05);
-}
-
-// A navigation arrow pointing up, for when no vehicle bitmap was given.
-QImage DefaultVehicle()
-{
-    QImage img(36, 36, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    arrow.moveTo(18, 3);
-    arrow.lineTo(31, 32);
-    arrow.lineTo(18, 25);
-    arrow.lineTo(5, 32);
-    arrow.closeSubpath();
-    p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(0x1E, 0x6F, 0xE0));
-    p.drawPath(arrow);
-    return img;
 }
 
 } // namespace
@@ -82,7 +46,6 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
     layers_.load(layerFile_);
     settingsFile_ = QDir(programFolder_).filePath(QStringLiteral("Conf/navigation.conf"));
     settings_ = EngineSettings::Load(settingsFile_);
-    vehicleImage_ = DefaultVehicle();
     voice_.setVolume(settings_.voiceVolume);
     voice_.setSpeed(settings_.voiceSpeed);
     viewport_.setSize(std::max(1, width()), std::max(1, height()));
@@ -97,8 +60,6 @@ KeldaMapControl::KeldaMapControl(const QString& programFolder, const QString& sh
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(kSettleMs);
     connect(&settleTimer_, &QTimer::timeout, this, [this] { settle(); });
-    roamTimer_.setInterval(kRoamStepMs);
-    connect(&roamTimer_, &QTimer::timeout, this, [this] { roamStep(); });
 
     if (ReloadMapSheets() > 0) {
         fitToBox(data_.bounds());
@@ -237,17 +198,12 @@ void KeldaMapControl::SetMouseTool(int tool)
         return;
     // A distance ended by leaving its tool (the double-click does) keeps its
     // total on the map until the next click; a new measurement starts clean.
-    const bool keepDistance = mouseTool_ == MouseTool::MeasureDistance &&
-                              tool != MouseTool::MeasureCoordinate &&
-                              tool != MouseTool::MeasureDistance && measurePoints_.size() > 1;
-    finishedDistance_ = keepDistance ? std::move(measurePoints_) : decltype(measurePoints_)();
+    measure_.toolChanged(mouseTool_, tool);
     mouseTool_ = tool;
-    measurePoints_.clear();
-    roamTimer_.stop();
-    setCursor(tool == MouseTool::MeasureCoordinate || tool == MouseTool::MeasureDistance
-                  ? Qt::CrossCursor
-              : tool == MouseTool::AutoRoam ? Qt::SizeAllCursor
-                                            : Qt::ArrowCursor);
+    roam_.stop();
+    setCursor(tool == MouseTool::MeasureCoordinate || tool == MouseTool::MeasureDistance ? Qt::CrossCursor
+              : tool == MouseTool::AutoRoam            ? Qt::SizeAllCursor
+                                     : Qt::ArrowCursor);
     update();
 }
 
@@ -385,21 +341,8 @@ void KeldaMapControl::CommitLayerGroup(int group)
 
 bool KeldaMapControl::SetVehicleBitmap(const QString& path)
 {
-    QImage img(path);
-    if (img.isNull() || img.width() > 256 || img.height() > 256)
+    if (!vehicle_.setBitmap(path))
         return false;
-    if (!img.hasAlphaChannel()) {
-        // Bitmaps have no alpha: the colour of the corner is the background.
-        const QRgb background = img.pixel(0, 0);
-        img = img.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == (background & 0xFFFFFF))
-                    line[x] = 0;
-        }
-    }
-    vehicleImage_ = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     update();
     return true;
 }
@@ -522,7 +465,7 @@ bool KeldaMapControl::AddMapLabel(int x, int y, const QString& text, int style, 
         return true;
     }
     const WorldPoint w = viewport_.screenToWorld({double(x), double(y)});
-    labels_.push_back({LongitudeOfWorld(w), LatitudeOfWorld(w), text, size});
+    labels_.add(LongitudeOfWorld(w), LatitudeOfWorld(w), text, size);
     update();
     return true;
 }
@@ -539,10 +482,8 @@ void KeldaMapControl::mousePressEvent(QMouseEvent* event)
     pressed_ = true;
     dragged_ = false;
     pressPos_ = lastPos_ = event->position().toPoint();
-    if (!finishedDistance_.empty()) {
-        finishedDistance_.clear();
+    if (measure_.pressed())
         update();
-    }
 }
 
 void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
@@ -560,19 +501,9 @@ void KeldaMapControl::mouseMoveEvent(QMouseEvent* event)
         }
     }
     lastPos_ = pos;
-    if (mouseTool_ == MouseTool::AutoRoam && !pressed_) {
-        // Glide towards the edge the pointer is near, faster the nearer it is.
-        auto push = [](int distance) {
-            return distance < kRoamEdge ? kRoamSpeed * (kRoamEdge - distance) / kRoamEdge : 0.0;
-        };
-        roamVelocity_ = QPointF(push(width() - pos.x()) - push(pos.x()),
-                                push(height() - pos.y()) - push(pos.y()));
-        if (roamVelocity_.isNull())
-            roamTimer_.stop();
-        else if (!roamTimer_.isActive())
-            roamTimer_.start();
-    }
-    if (mouseTool_ == MouseTool::MeasureDistance && !measurePoints_.empty())
+    if (mouseTool_ == MouseTool::AutoRoam && !pressed_)
+        roam_.pointerAt(pos, size());
+    if (mouseTool_ == MouseTool::MeasureDistance && measure_.measuring())
         update(); // the rubber band follows the pointer
     event->accept();
 }
@@ -598,15 +529,9 @@ void KeldaMapControl::mouseReleaseEvent(QMouseEvent* event)
         viewport_.setCenter(w);
         mapChanged();
         break;
-    case MouseTool::MeasureCoordinate:
-        measurePoints_.assign(1, {lon, lat});
-        update();
-        break;
-    case MouseTool::MeasureDistance:
-        measurePoints_.emplace_back(lon, lat);
-        update();
-        break;
     default:
+        if (measure_.clicked(mouseTool_, lon, lat))
+            update();
         break;
     }
 }
@@ -619,40 +544,24 @@ void KeldaMapControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void KeldaMapControl::leaveEvent(QEvent* event)
 {
-    roamTimer_.stop();
+    roam_.stop();
     QWidget::leaveEvent(event);
 }
 
-void KeldaMapControl::roamStep()
+void KeldaMapControl::roamStep(QPointF delta)
 {
-    if (mouseTool_ != MouseTool::AutoRoam || roamVelocity_.isNull()) {
-        roamTimer_.stop();
+    if (mouseTool_ != MouseTool::AutoRoam) {
+        roam_.stop();
         return;
     }
     viewMovedByUser();
-    viewport_.panBy(roamVelocity_.x(), roamVelocity_.y());
+    viewport_.panBy(delta.x(), delta.y());
     mapChanged();
-}
-
-const std::vector<std::pair<double, double>>& KeldaMapControl::shownMeasurement() const
-{
-    return measurePoints_.empty() ? finishedDistance_ : measurePoints_;
 }
 
 QString KeldaMapControl::MeasurementText() const
 {
-    const auto& points = shownMeasurement();
-    if (points.empty())
-        return {};
-    if (mouseTool_ == MouseTool::MeasureCoordinate) {
-        const auto& [lon, lat] = points.front();
-        return QString::fromUtf8("经度: %1°  纬度: %2°").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6);
-    }
-    double total = 0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        total += DistanceMetres(points[i - 1].first, points[i - 1].second, points[i].first,
-                                points[i].second);
-    return QString::fromUtf8("总长: ") + DistanceText(total);
+    return measure_.text(mouseTool_);
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
@@ -670,8 +579,7 @@ void KeldaMapControl::renderMap(QImage& image, const Viewport& viewport, const Q
     for (QRectF& r : keepClear)
         r.translate(-origin);
     renderer_.setKeepClear(std::move(keepClear));
-    renderer_.render(image, viewport, data_, layers_,
-                     displayMode_ == DisplayMode::Night ? night_ : day_, &lastStats_);
+    renderer_.render(image, viewport, data_, layers_, style(), &lastStats_);
 }
 
 void KeldaMapControl::renderMapIfNeeded()
@@ -704,23 +612,28 @@ void KeldaMapControl::paintAll(QPainter& p)
 {
     syncSize();
     renderMapIfNeeded();
-    frames_.paint(p, viewport_, (displayMode_ == DisplayMode::Night ? night_ : day_).background);
+    frames_.paint(p, viewport_, style().background);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (data_.sheets().empty())
-        drawNoMapNotice(p);
+        DrawNoMapNotice(p, style(), size());
     tracks_->PaintTracks(p, viewport_);
     places_->Paint(p, viewport_, displayMode_ == DisplayMode::Night);
     tracks_->PaintVehicle(p, viewport_);
     navigation_->Paint(p, viewport_, displayMode_ == DisplayMode::Night);
-    drawLabels(p);
-    drawMeasurement(p);
+    const ScreenPointFunction screen = [this](double lon, double lat, QPointF& out) {
+        return screenOf(lon, lat, out);
+    };
+    labels_.draw(p, style(), screen);
+    measure_.draw(p, style(), mouseTool_, screen,
+                  underMouse() ? std::optional(QPointF(mapFromGlobal(QCursor::pos())))
+                               : std::nullopt);
     if (showVehicle_ && hasFix_ && !tracks_->HidesVehicle())
         drawVehicle(p);
-    drawScaleBar(p);
-    drawNotices(p);
-    drawNorthArrow(p);
-    drawPrompt(p);
+    DrawScaleBar(p, style(), size(), viewport_.groundMetresPerPixel());
+    DrawNotices(p, style(), size(), MapNotices(data_, viewport_));
+    DrawNorthArrow(p, style(), size(), viewport_.rotation());
+    DrawPrompt(p, style(), size(), prompt_);
 }
 
 bool KeldaMapControl::screenOf(double lon, double lat, QPointF& out) const
@@ -740,198 +653,10 @@ void KeldaMapControl::drawVehicle(QPainter& p)
     if (!screenOf(vehicleLon_, vehicleLat_, at))
         return;
     // The bitmap points up (north); turn it by the course as the map shows it.
-    const double turn = vehicleCourse_ - viewport_.rotation();
-    p.save();
-    p.translate(at);
-    if (viewport_.perspective())
-        p.scale(1.0, 0.6); // lying on the tilted ground
-    p.rotate(turn);
-    p.drawImage(QPointF(-vehicleImage_.width() / 2.0, -vehicleImage_.height() / 2.0),
-                vehicleImage_);
-    p.restore();
-}
-
-void KeldaMapControl::drawLabels(QPainter& p)
-{
-    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
-    for (const MapLabel& label : labels_) {
-        QPointF at;
-        if (!screenOf(label.lon, label.lat, at))
-            continue;
-        QFont font = p.font();
-        font.setPixelSize(label.size == 2 ? 16 : 13);
-        p.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QRectF textRect(0, 0, metrics.horizontalAdvance(label.text) + 10,
-                              metrics.height() + 4);
-        const QRectF box =
-            textRect.translated(at.x() - textRect.width() / 2, at.y() - textRect.height() - 4);
-        p.setPen(QPen(style.text, 1));
-        p.setBrush(style.night ? QColor(20, 26, 34, 220) : QColor(255, 255, 255, 230));
-        p.drawRoundedRect(box, 4, 4);
-        p.drawText(box, Qt::AlignCenter, label.text);
-    }
-}
-
-void KeldaMapControl::drawMeasurement(QPainter& p)
-{
-    const bool finished = measurePoints_.empty();
-    if (finished ? finishedDistance_.empty()
-                 : mouseTool_ != MouseTool::MeasureCoordinate &&
-                       mouseTool_ != MouseTool::MeasureDistance)
-        return;
-    const bool distance = finished || mouseTool_ == MouseTool::MeasureDistance;
-    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
-    std::vector<QPointF> screen;
-    for (const auto& [lon, lat] : shownMeasurement()) {
-        QPointF at;
-        if (screenOf(lon, lat, at))
-            screen.push_back(at);
-    }
-    if (screen.empty())
-        return;
-    p.setPen(QPen(style.measure, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (distance) {
-        for (std::size_t i = 1; i < screen.size(); ++i)
-            p.drawLine(screen[i - 1], screen[i]);
-        if (!finished && underMouse())
-            p.drawLine(screen.back(), mapFromGlobal(QCursor::pos()));
-        p.setBrush(style.textHalo);
-        for (const QPointF& q : screen)
-            p.drawEllipse(q, 4, 4);
-    } else {
-        const QPointF c = screen.front();
-        p.drawLine(c + QPointF(-10, 0), c + QPointF(10, 0));
-        p.drawLine(c + QPointF(0, -10), c + QPointF(0, 10));
-    }
-    const QString text = MeasurementText();
-    QFont font = p.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    const QRectF box(screen.back() + QPointF(10, -28),
-                     QSizeF(metrics.horizontalAdvance(text) + 12, metrics.height() + 6));
-    p.setBrush(style.night ? QColor(20, 26, 34, 230) : QColor(255, 255, 255, 235));
-    p.setPen(QPen(style.measure, 1));
-    p.drawRoundedRect(box, 4, 4);
-    p.setPen(style.measureText);
-    p.drawText(box, Qt::AlignCenter, text);
+    vehicle_.draw(p, at, vehicleCourse_ - viewport_.rotation(), viewport_.perspective());
 }
 
 std::vector<QRectF> KeldaMapControl::decorationAreas() const
 {
-    return {northArrowArea(), scaleBarArea()};
-}
-
-QRectF KeldaMapControl::scaleBarArea() const
-{
-    // The bar with its ticks and the text above it, at the longest length.
-    return {kScaleBarLeft - 4, height() - kScaleBarBottom - 24, kScaleBarMaxLength + 8, 28};
-}
-
-QRectF KeldaMapControl::northArrowArea() const
-{
-    return {width() - kCompassInset - kCompassRadius, kCompassInset - kCompassRadius,
-            2 * kCompassRadius, 2 * kCompassRadius};
-}
-
-void KeldaMapControl::drawScaleBar(QPainter& p)
-{
-    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
-    const double mpp = viewport_.groundMetresPerPixel();
-    // The longest 1, 2 or 5 times a power of ten that fits.
-    double length = 1;
-    for (double decade = 1; decade < 1e8; decade *= 10)
-        for (double step : {1.0, 2.0, 5.0})
-            if (step * decade / mpp <= kScaleBarMaxLength)
-                length = step * decade;
-    const double pixels = length / mpp;
-    const QPointF origin(kScaleBarLeft, height() - kScaleBarBottom);
-    p.setPen(QPen(style.textHalo, 5, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(origin, origin + QPointF(pixels, 0));
-    p.setPen(QPen(style.text, 2, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(origin, origin + QPointF(pixels, 0));
-    p.drawLine(origin + QPointF(0, -5), origin + QPointF(0, 1));
-    p.drawLine(origin + QPointF(pixels, -5), origin + QPointF(pixels, 1));
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    const QString text = DistanceText(length);
-    const QPointF textAt = origin + QPointF(4, -7);
-    QPainterPath path;
-    path.addText(textAt, font, text);
-    p.setPen(QPen(style.textHalo, 3));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.text);
-    p.drawPath(path);
-}
-
-void KeldaMapControl::drawNotices(QPainter& p)
-{
-    const QStringList notices = kelda::MapNotices(data_, viewport_);
-    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    int bottom = height() - 8;
-    for (auto it = notices.rbegin(); it != notices.rend(); ++it, bottom -= 22) {
-        const QRect box(width() - 260, bottom - 18, 250, 18);
-        p.setPen(Qt::NoPen);
-        p.setBrush(style.night ? QColor(20, 26, 34, 200) : QColor(255, 255, 255, 200));
-        p.drawRoundedRect(box, 4, 4);
-        p.setPen(style.text);
-        p.drawText(box, Qt::AlignCenter, *it);
-    }
-}
-
-void KeldaMapControl::drawNorthArrow(QPainter& p)
-{
-    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
-    const QPointF centre = northArrowArea().center();
-    p.save();
-    p.translate(centre);
-    p.setPen(QPen(style.night ? QColor(80, 90, 104) : QColor(190, 190, 190), 1));
-    p.setBrush(style.night ? QColor(20, 26, 34, 210) : QColor(255, 255, 255, 220));
-    p.drawEllipse(QPointF(0, 0), kCompassRadius, kCompassRadius);
-    p.rotate(-viewport_.rotation());
-    QPolygonF north({QPointF(0, -16), QPointF(6, 0), QPointF(-6, 0)});
-    QPolygonF south({QPointF(0, 16), QPointF(6, 0), QPointF(-6, 0)});
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xD6, 0x3A, 0x32));
-    p.drawPolygon(north);
-    p.setBrush(style.night ? QColor(150, 160, 170) : QColor(120, 120, 120));
-    p.drawPolygon(south);
-    p.restore();
-}
-
-void KeldaMapControl::drawPrompt(QPainter& p)
-{
-    if (prompt_.isEmpty())
-        return;
-    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
-    QFont font = p.font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    const double w = std::min(width() - 20.0, metrics.horizontalAdvance(prompt_) + 36);
-    const QRectF box((width() - w) / 2, 14, w, metrics.height() + 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.night ? QColor(10, 14, 20, 215) : QColor(30, 40, 52, 210));
-    p.drawRoundedRect(box, 8, 8);
-    p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, metrics.elidedText(prompt_, Qt::ElideRight, w - 24));
-}
-
-void KeldaMapControl::drawNoMapNotice(QPainter& p)
-{
-    const MapStyle& style = displayMode_ == DisplayMode::Night ? night_ : day_;
-    QFont font = p.font();
-    font.setPixelSize(16);
-    p.setFont(font);
-    p.setPen(style.text);
-    p.drawText(rect(), Qt::AlignCenter, QString::fromUtf8("未安装地图"));
+    return {NorthArrowArea(size()), ScaleBarArea(size())};
 }

@@ -40,6 +40,10 @@
 #include "keldamap/core/MapStyle.h"
 #include "keldamap/core/RegionIndex.h"
 #include "keldamap/core/Viewport.h"
+#include "keldamap/control/MapLabels.h"
+#include "keldamap/control/MeasureTool.h"
+#include "keldamap/control/RoamTool.h"
+#include "keldamap/control/VehicleMarker.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -287,29 +291,14 @@ protected:
 private:
     static constexpr int kAddressBookMarkStyle = 5;
     static constexpr int kRouteLineFromFile = 1;
-    struct MapLabel
-    {
-        double lon, lat;
-        QString text;
-        int size;
-    };
 
     void paintAll(QPainter& painter);
     void renderMapIfNeeded();
     void renderMap(QImage& image, const kelda::Viewport& viewport, const QPoint& origin);
     // Map areas the decorations cover, kept free of labels.
     std::vector<QRectF> decorationAreas() const;
-    QRectF northArrowArea() const;
-    QRectF scaleBarArea() const;
     void drawVehicle(QPainter& p);
-    void drawLabels(QPainter& p);
-    void drawMeasurement(QPainter& p);
-    const std::vector<std::pair<double, double>>& shownMeasurement() const;
-    void drawScaleBar(QPainter& p);
-    void drawNotices(QPainter& p);
-    void drawNorthArrow(QPainter& p);
-    void drawPrompt(QPainter& p);
-    void drawNoMapNotice(QPainter& p);
+    const kelda::MapStyle& style() const { return displayMode_ == DisplayMode::Night ? night_ : day_; }
     // Screen point of a geographic point; false when it is not on the drawn ground.
     bool screenOf(double lon, double lat, QPointF& out) const;
     void fitToBox(const kelda::GeoBox& box);
@@ -323,7 +312,7 @@ private:
     // in full when the movement pauses.
     void mapMoved();
     void settle();
-    void roamStep();
+    void roamStep(QPointF delta);
     bool navigating() const;
     // Centres the view on the point, at the scale asked for (ground metres per pixel) or,
     // without one (<= 0), at the current one.
@@ -368,30 +357,26 @@ private:
     // The view still shows all sheets as fitted at the start: fit again at the first real size.
     mutable bool fitPending_ = false;
 
-    QImage vehicleImage_;
+    kelda::VehicleMarker vehicle_;
     bool showVehicle_ = false;
     bool hasFix_ = false;
     double vehicleLon_ = 0, vehicleLat_ = 0, vehicleCourse_ = 0, vehicleSpeed_ = 0;
     // The receiver's last fix, where the vehicle goes back to when a simulated drive ends.
     std::optional<std::array<double, 4>> receiverFix_;
 
-    std::vector<MapLabel> labels_;
+    kelda::MapLabels labels_;
 
     QString prompt_;
     QTimer promptTimer_;
 
-    // Measurement: tool 3 keeps one point, tool 4 a polyline.
-    std::vector<std::pair<double, double>> measurePoints_;
-    // The last distance, shown after its tool was left until the next click.
-    std::vector<std::pair<double, double>> finishedDistance_;
+    kelda::MeasureTool measure_;
 
     // Dragging and auto-roam.
     bool pressed_ = false;
     bool dragged_ = false;
     QPoint pressPos_;
     QPoint lastPos_;
-    QPointF roamVelocity_;
-    QTimer roamTimer_;
+    kelda::RoamTool roam_{[this](QPointF delta) { roamStep(delta); }};
 
     // Refers to data_ and speaks through voice_, so it is declared last and goes first.
     std::unique_ptr<kelda::NavigationEngine> navigation_;

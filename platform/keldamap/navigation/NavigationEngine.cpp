@@ -17,12 +17,8 @@ namespace {
 
 // How far a point (a route point, the vehicle, a place) may lie from the road it is routed from.
 constexpr double kSnapMetres = 3000;
-constexpr std::size_t kMaxViaPoints = 16;
 constexpr std::size_t kNearestCandidates = 5;
 constexpr double kNearestRadiusMetres = 50000;
-constexpr int kSimulationStepMs = 100;
-// The longest step the simulation takes when the timer was held up.
-constexpr double kMaxSimulationStepS = 0.5;
 constexpr double kMinOffRouteMetres = 10;
 constexpr double kMaxOffRouteMetres = 5000;
 // A fix this near the point asked for gives the vehicle's heading.
@@ -32,10 +28,6 @@ constexpr double kHeadingMinKmh = ReroutePolicy::kHeadingMinKmh;
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-std::string Utf8(const QString& s)
-{
-    return s.toStdString();
 }
 
 } // namespace
@@ -64,20 +56,29 @@ std::vector<SheetRoads> SheetRoadsOf(const MapData& map)
 NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
                                    VehicleFunction moveVehicle, RepaintFunction repaint)
     : map_(map), speak_(std::move(speak)), moveVehicle_(std::move(moveVehicle)),
-      repaint_(std::move(repaint))
+      repaint_(std::move(repaint)),
+      drive_(
+          [this](double longitude, double latitude, double course, double speedKmh) {
+              if (moveVehicle_)
+                  moveVehicle_(longitude, latitude, course, speedKmh);
+          },
+          [this](const std::vector<GuidanceEvent>& events) { handle(events, true); },
+          [this] { changed(); }),
+      rerouter_(planner_, kSnapMetres,
+                {[this](const QString& text, int flag) { speak_(text, flag); },
+                 [this] { refreshNetwork(); },
+                 [this](std::unique_ptr<Route> route) {
+                     if (mode_ == Mode::Planned)
+                         setPlanned(std::move(route));
+                     else
+                         setPosition(std::move(route));
+                 },
+                 [this](const GuidanceFix& fix) { guide(fix); }, [this] { changed(); }})
 {
-    simulationTimer_.setInterval(kSimulationStepMs);
-    QObject::connect(&simulationTimer_, &QTimer::timeout, [this] {
-        const double seconds = simulationClock_.restart() / 1000.0;
-        AdvanceSimulation(std::min(seconds, kMaxSimulationStepS));
-    });
     refreshNetwork();
 }
 
-NavigationEngine::~NavigationEngine()
-{
-    simulationTimer_.stop();
-}
+NavigationEngine::~NavigationEngine() = default;
 
 void NavigationEngine::changed()
 {
@@ -113,14 +114,7 @@ void NavigationEngine::FinishPlanning()
 void NavigationEngine::adoptNetwork(std::shared_ptr<const PlanningNetwork> network)
 {
     network_ = std::move(network);
-    // Road positions belong to the network they were found in.
-    auto resnap = [&](RoutePoint& p) { p.road = snapToNetwork(p.requested); };
-    if (start_)
-        resnap(*start_);
-    for (RoutePoint& v : vias_)
-        resnap(v);
-    if (end_)
-        resnap(*end_);
+    points_.resnap([this](GeoPoint p) { return snapToNetwork(p); });
     changed();
 }
 
@@ -129,8 +123,8 @@ RoadPosition NavigationEngine::snapToNetwork(GeoPoint p) const
     return network_->network.snap(p, kSnapMetres);
 }
 
-std::optional<NavigationEngine::RoutePoint>
-NavigationEngine::makePoint(double lon, double lat, const QString& label, bool snap)
+std::optional<RoutePoint> NavigationEngine::makePoint(double lon, double lat, const QString& label,
+                                                      bool snap)
 {
     if (!ValidMapLonLat(lon, lat))
         return std::nullopt;
@@ -158,19 +152,18 @@ bool NavigationEngine::SetStartPoint(double longitude, double latitude, int, int
     auto p = makePoint(longitude, latitude, label, snap == SnapMode::ToRoad);
     if (!p)
         return false;
-    start_ = std::move(p);
+    points_.setStart(std::move(*p));
     routePointsChanged();
     return true;
 }
 
 bool NavigationEngine::AddViaPoint(double longitude, double latitude, int, const QString& label)
 {
-    if (vias_.size() >= kMaxViaPoints)
+    if (points_.viasFull())
         return false;
     auto p = makePoint(longitude, latitude, label, true);
-    if (!p)
+    if (!p || !points_.addVia(std::move(*p)))
         return false;
-    vias_.push_back(std::move(*p));
     routePointsChanged();
     return true;
 }
@@ -181,7 +174,7 @@ bool NavigationEngine::SetEndPoint(double longitude, double latitude, int, int s
     auto p = makePoint(longitude, latitude, label, snap == SnapMode::ToRoad);
     if (!p)
         return false;
-    end_ = std::move(p);
+    points_.setEnd(std::move(*p));
     routePointsChanged();
     return true;
 }
@@ -195,80 +188,38 @@ void NavigationEngine::routePointsChanged()
 
 void NavigationEngine::ClearRoutePoints()
 {
-    start_.reset();
-    vias_.clear();
-    end_.reset();
+    points_.clear();
     changed();
 }
 
 bool NavigationEngine::HasStartPoint() const
 {
-    return start_.has_value();
+    return points_.start().has_value();
 }
 
 bool NavigationEngine::HasDestination() const
 {
-    return end_.has_value();
+    return points_.end().has_value();
 }
-
-namespace {
-
-// The 1-based number of the nearest of `points` within the hit radius of the screen point.
-template <class Points, class LonLat>
-int HitTest(const Viewport& vp, double lon, double lat, const Points& points, LonLat&& lonLatOf,
-            bool withPennant)
-{
-    QPointF at;
-    if (!ValidMapLonLat(lon, lat) || !ScreenPointOf(vp, lon, lat, at))
-        return -1;
-    int best = -1;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const auto [plon, plat] = lonLatOf(points[i]);
-        QPointF q;
-        if (!ScreenPointOf(vp, plon, plat, q))
-            continue;
-        double d = std::hypot(q.x() - at.x(), q.y() - at.y());
-        // A flag is grabbed by its pennant too, which stands above its foot.
-        if (withPennant && QRectF(q.x() - 2, q.y() - 32, 28, 20).contains(at))
-            d = 0;
-        if (d <= kHitRadiusPixels && d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i) + 1;
-        }
-    }
-    return best;
-}
-
-} // namespace
 
 int NavigationEngine::FindViaPoint(double longitude, double latitude,
                                    const Viewport& viewport) const
 {
-    return HitTest(
-        viewport, longitude, latitude, vias_,
-        [](const RoutePoint& p) {
-            const GeoPoint s = p.shown();
-            return std::pair(UnitsToDegrees(s.lon), UnitsToDegrees(s.lat));
-        },
-        true);
+    return ValidMapLonLat(longitude, latitude) ? points_.findVia(longitude, latitude, viewport) : -1;
 }
 
 bool NavigationEngine::DeleteViaPoint(int number)
 {
-    if (number < 1 || number > static_cast<int>(vias_.size()))
+    if (!points_.deleteVia(number))
         return false;
-    vias_.erase(vias_.begin() + (number - 1));
     routePointsChanged();
     return true;
 }
 
 void NavigationEngine::ClearViaPoints()
 {
-    if (vias_.empty())
-        return;
-    vias_.clear();
-    routePointsChanged();
+    if (points_.clearVias())
+        routePointsChanged();
 }
 
 // ---- Planning ---------------------------------------------------------------------------------
@@ -301,14 +252,9 @@ std::unique_ptr<Route> NavigationEngine::plan(std::vector<PlannedStop> stops,
 
 bool NavigationEngine::PlanRoute()
 {
-    if (!start_ || !end_)
+    if (!points_.start() || !points_.end())
         return false;
-    std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, start_->requested, Utf8(start_->label), {}});
-    for (const RoutePoint& v : vias_)
-        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), {}});
-    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), {}});
-    auto route = plan(stops, preference_, std::nan(""));
+    auto route = plan(points_.stops(), preference_, std::nan(""));
     if (!route)
         return false;
     setPlanned(std::move(route));
@@ -318,10 +264,10 @@ bool NavigationEngine::PlanRoute()
 
 void NavigationEngine::setPlanned(std::unique_ptr<Route> route)
 {
-    if (planned_ && simulation_.route() == planned_.get())
-        stopSimulation();
+    if (planned_ && drive_.simulation().route() == planned_.get())
+        drive_.end();
     if (mode_ == Mode::Planned)
-        cancelReroute();
+        rerouter_.cancel();
     planned_ = std::move(route);
     roadBook_.clear();
     if (mode_ == Mode::Planned) {
@@ -334,10 +280,10 @@ void NavigationEngine::setPlanned(std::unique_ptr<Route> route)
 
 void NavigationEngine::setPosition(std::unique_ptr<Route> route)
 {
-    if (position_ && simulation_.route() == position_.get())
-        stopSimulation();
+    if (position_ && drive_.simulation().route() == position_.get())
+        drive_.end();
     if (mode_ == Mode::Position)
-        cancelReroute();
+        rerouter_.cancel();
     position_ = std::move(route);
     roadBook_.clear();
     if (mode_ == Mode::Position) {
@@ -357,7 +303,7 @@ void NavigationEngine::ClearRoute()
 {
     setPlanned(nullptr);
     setPosition(nullptr);
-    routeInput_.reset();
+    routeData_.reset();
     changed();
 }
 
@@ -378,8 +324,8 @@ void NavigationEngine::SetOffRouteDistance(double metres)
         return;
     offRouteM_ = std::clamp(metres, kMinOffRouteMetres, kMaxOffRouteMetres);
     guidance_.setOffRouteDistance(offRouteM_);
-    simulationGuidance_.setOffRouteDistance(offRouteM_);
-    lineGuidance_.setOffTrackDistance(offRouteM_);
+    drive_.setOffRouteDistance(offRouteM_);
+    line_.setOffTrackDistance(offRouteM_);
 }
 
 bool NavigationEngine::GetAutoReroute() const
@@ -396,34 +342,23 @@ void NavigationEngine::SetAutoReroute(bool on)
 
 const std::uint8_t* NavigationEngine::GetRouteData(int& length)
 {
-    length = 0;
-    routeBytes_.clear();
-    if (!planned_)
-        return nullptr;
-    routeBytes_ = EncodeRoute(*planned_);
-    if (routeBytes_.size() > std::size_t(std::numeric_limits<int>::max())) {
-        routeBytes_.clear();
-        return nullptr;
-    }
-    length = static_cast<int>(routeBytes_.size());
-    return routeBytes_.data();
+    return routeData_.encode(planned_.get(), length);
 }
 
 void NavigationEngine::ReleaseRouteData()
 {
-    routeBytes_.clear();
-    routeBytes_.shrink_to_fit();
+    routeData_.release();
 }
 
 int NavigationEngine::PutRouteDataByte(int byte)
 {
-    return routeInput_.put(byte);
+    return routeData_.put(byte);
 }
 
 bool NavigationEngine::FinishRouteData()
 {
     auto route = std::make_unique<Route>();
-    if (!routeInput_.finish(*route))
+    if (!routeData_.finish(*route))
         return false;
     // The stored route brings its points back with it.
     std::optional<RoutePoint> start, end;
@@ -440,9 +375,7 @@ bool NavigationEngine::FinishRouteData()
         else
             vias.push_back(std::move(*p));
     }
-    start_ = std::move(start);
-    vias_ = std::move(vias);
-    end_ = std::move(end);
+    points_.replace(std::move(start), std::move(vias), std::move(end));
     setPlanned(std::move(route));
     changed();
     return true;
@@ -452,19 +385,17 @@ bool NavigationEngine::FinishRouteData()
 
 void NavigationEngine::navigate(Mode mode)
 {
-    cancelReroute();
+    rerouter_.cancel();
     guidance_.stop();
-    lineGuidance_.stop();
+    line_.stop();
     mode_ = mode;
-    reroutePolicy_.reset();
-    headingCheckDue_ = true;
-    offRouteUnannounced_ = false;
+    rerouter_.reset();
     if (mode == Mode::Planned)
         guidance_.start(planned_.get(), offRouteM_);
     else if (mode == Mode::Position)
         guidance_.start(position_.get(), offRouteM_);
     else if (mode == Mode::Line)
-        lineGuidance_.start(line_, offRouteM_);
+        line_.start(offRouteM_);
     changed();
 }
 
@@ -518,15 +449,10 @@ double NavigationEngine::headingAt(double longitude, double latitude) const
 
 bool NavigationEngine::NavigateFromPosition(double longitude, double latitude, int preference)
 {
-    if (!end_ || !ValidMapLonLat(longitude, latitude))
+    if (!points_.end() || !ValidMapLonLat(longitude, latitude))
         return false;
-    const GeoPoint here = GeoPointFromDegrees(longitude, latitude);
-    std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, here, "当前位置", {}});
-    for (const RoutePoint& v : vias_)
-        stops.push_back({RouteStop::Via, v.requested, Utf8(v.label), {}});
-    stops.push_back({RouteStop::End, end_->requested, Utf8(end_->label), {}});
-    auto route = plan(stops, preferenceOf(preference), headingAt(longitude, latitude));
+    auto route = plan(points_.stopsFrom(GeoPointFromDegrees(longitude, latitude), "当前位置"),
+                      preferenceOf(preference), headingAt(longitude, latitude));
     if (!route)
         return false;
     setPosition(std::move(route));
@@ -554,136 +480,32 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
         return false;
     }
     // The nearest by the road, not as the crow flies.
+    std::vector<PlannedStop> places;
+    for (const PlaceCandidate& c : candidates)
+        places.push_back({RouteStop::End, c.position, c.name.toStdString(), {}});
+    const PlannedStop from{RouteStop::Start, here, "当前位置", {}};
     const RoutePreference p = preferenceOf(preference);
     const double course = headingAt(longitude, latitude);
-    const PlaceCandidate* best = nullptr;
-    RoadPosition bestPosition;
-    std::unique_ptr<Route> route;
+    NearestOutcome outcome;
     planner_.run([&](const PlanningNetwork& n, Router& router) {
-        const RoadPosition from = n.network.snap(here, kSnapMetres);
-        RouteLeg leg, bestLeg;
-        std::vector<PlannedStop> stops = {{RouteStop::Start, here, "当前位置", from}, {}};
-        for (const PlaceCandidate& c : candidates) {
-            const RoadPosition to = n.network.snap(c.position, kSnapMetres);
-            if (to.valid() && RouteLegAlong(router, from, to, p, leg, course) &&
-                (!best || leg.cost < bestLeg.cost)) {
-                best = &c;
-                stops[1] = {RouteStop::End, c.position, Utf8(c.name), to};
-                bestPosition = to;
-                bestLeg = leg;
-            }
-        }
-        if (best)
-            route = std::make_unique<Route>(AssembleRoute(n.network, stops, {bestLeg}, p));
+        outcome = PlanNearest(n.network, router, from, places, p, course, kSnapMetres);
     });
-    if (!route) {
+    if (!outcome.route) {
         speak_(QString::fromUtf8("无法到达附近的") + words, 0);
         return false;
     }
+    const PlaceCandidate& best = candidates[outcome.place];
     // The place found is the destination now.
     RoutePoint destination;
-    destination.requested = best->position;
-    destination.label = best->name;
-    destination.road = bestPosition;
-    end_ = std::move(destination);
+    destination.requested = best.position;
+    destination.label = best.name;
+    destination.road = outcome.position;
+    points_.setEnd(std::move(destination));
     setPlanned(nullptr);
-    setPosition(std::move(route));
+    setPosition(std::move(outcome.route));
     navigate(Mode::Position);
-    speak_(QString::fromUtf8("最近的") + words + QString::fromUtf8("：") + best->name, 0);
+    speak_(QString::fromUtf8("最近的") + words + QString::fromUtf8("：") + best.name, 0);
     return true;
-}
-
-void NavigationEngine::startReroute(const GuidanceFix& fix, bool announce)
-{
-    const Route* route = guidedRoute();
-    if (!route)
-        return;
-    refreshNetwork();
-    std::vector<PlannedStop> stops;
-    stops.push_back({RouteStop::Start, GeoPointFromDegrees(fix.lon, fix.lat), "当前位置", {}});
-    const auto& reached = guidance_.reached();
-    for (std::size_t i = 1; i < route->stops.size(); ++i) {
-        const RouteStop& s = route->stops[i];
-        if (s.kind == RouteStop::Via && i < reached.size() && reached[i])
-            continue;
-        stops.push_back({s.kind, s.requested, s.label, {}});
-    }
-    const double course = fix.speedKmh >= kHeadingMinKmh ? fix.courseDeg : std::nan("");
-    const RoutePreference preference = route->preference;
-    rerouting_ = true;
-    auto outcome = std::make_shared<PlanOutcome>();
-    planner_.post(
-        [outcome, stops = std::move(stops), preference, course](const PlanningNetwork& n,
-                                                                Router& router) {
-            *outcome = PlanStops(n.network, router, stops, preference, course, kSnapMetres);
-        },
-        [this, outcome, announce, fix, ticket = rerouteTicket_] {
-            rerouted(ticket, fix, std::move(*outcome), announce);
-        });
-}
-
-void NavigationEngine::rerouted(std::uint64_t ticket, const GuidanceFix& fix, PlanOutcome outcome,
-                                bool announce)
-{
-    if (ticket != rerouteTicket_)
-        return;
-    rerouting_ = false;
-    reroutePolicy_.attempted(fix, outcome.route != nullptr);
-    std::vector<GuidanceFix> held;
-    held.swap(heldFixes_);
-    if (outcome.route) {
-        if (mode_ == Mode::Planned)
-            setPlanned(std::move(outcome.route));
-        else
-            setPosition(std::move(outcome.route));
-        headingCheckDue_ = true;
-        speak_(QString::fromUtf8("已为您重新规划路线"), 0);
-    } else if (announce) {
-        speak_(QString::fromUtf8("重新规划失败，请返回路线"), 0);
-    }
-    // The fixes that came meanwhile guide on, in order; one may leave the new route again.
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        if (rerouting_) {
-            heldFixes_.insert(heldFixes_.end(), held.begin() + std::ptrdiff_t(i), held.end());
-            break;
-        }
-        guide(held[i]);
-    }
-    changed();
-}
-
-void NavigationEngine::cancelReroute()
-{
-    ++rerouteTicket_;
-    rerouting_ = false;
-    heldFixes_.clear();
-}
-
-void NavigationEngine::rerouteIfDue(const GuidanceFix& fix)
-{
-    if (rerouting_ || !guidance_.active() || !guidance_.offRoute() || !autoReroute_ ||
-        !reroutePolicy_.mayReroute(fix, guidance_.progressM()))
-        return;
-    const bool announce = offRouteUnannounced_;
-    offRouteUnannounced_ = false;
-    if (announce)
-        speak_(QString::fromUtf8("您已偏离路线，正在重新规划"), 1);
-    startReroute(fix, announce);
-}
-
-void NavigationEngine::checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix)
-{
-    if (!headingCheckDue_ || !guidance_.started())
-        return;
-    headingCheckDue_ = false;
-    if (!reroutePolicy_.turnRoundDue(*guidance_.route(), guidance_.progressM(), fix))
-        return;
-    // Turning round comes first: the manoeuvres ahead are spoken as the vehicle gets to them.
-    events.erase(
-        std::remove_if(events.begin(), events.end(),
-                       [](const GuidanceEvent& e) { return e.kind == GuidanceEvent::Prompt; }),
-        events.end());
-    speak_(QString::fromUtf8("请调头"), 1);
 }
 
 void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, bool simulated)
@@ -697,7 +519,7 @@ void NavigationEngine::handle(const std::vector<GuidanceEvent>& events, bool sim
             if (simulated)
                 break;
             if (autoReroute_ && guidedRoute())
-                offRouteUnannounced_ = true;
+                rerouter_.offRouteUnannounced();
             else
                 speak_(QString::fromUtf8("您已偏离路线"), 1);
             break;
@@ -733,8 +555,8 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     hasFix_ = true;
     if (SimulationOwnsVehicle())
         return;
-    if (rerouting_) {
-        heldFixes_.push_back(fix);
+    if (rerouter_.underWay()) {
+        rerouter_.hold(fix);
         changed();
         return;
     }
@@ -744,14 +566,15 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
 void NavigationEngine::guide(const GuidanceFix& fix)
 {
     if (mode_ == Mode::Planned || mode_ == Mode::Position) {
-        reroutePolicy_.countFix();
+        rerouter_.countFix();
         std::vector<GuidanceEvent> events = guidance_.update(fix);
-        checkHeading(events, fix);
+        rerouter_.checkHeading(guidance_, events, fix);
         handle(events, false);
-        rerouteIfDue(fix);
+        if (autoReroute_)
+            rerouter_.rerouteIfDue(guidance_, guidedRoute(), fix);
         changed();
     } else if (mode_ == Mode::Line) {
-        handle(lineGuidance_.update(fix), false);
+        handle(line_.update(fix), false);
         changed();
     }
 }
@@ -760,7 +583,7 @@ void NavigationEngine::guide(const GuidanceFix& fix)
 
 int NavigationEngine::GetRoadBookCount()
 {
-    const Route* route = planned_ ? planned_.get() : position_.get();
+    const Route* route = shownRoute();
     roadBook_ = route ? BuildRoadBook(*route) : std::vector<RoadBookRow>();
     return static_cast<int>(roadBook_.size());
 }
@@ -788,21 +611,11 @@ void NavigationEngine::ReleaseRoadBook()
 
 // ---- Route line -------------------------------------------------------------------------------
 
-namespace {
-
-std::pair<double, double> WaypointLonLat(const Waypoint& w)
-{
-    return {w.lon, w.lat};
-}
-
-} // namespace
-
 bool NavigationEngine::AddRouteLinePoint(double longitude, double latitude, const QString& name,
                                          int mode)
 {
     if (!line_.add(longitude, latitude, name, mode))
         return false;
-    lineGuidance_.lineChanged(line_);
     changed();
     return true;
 }
@@ -811,8 +624,7 @@ bool NavigationEngine::DeleteRouteLinePoint(int number)
 {
     if (!line_.remove(number))
         return false;
-    lineGuidance_.lineChanged(line_);
-    if (mode_ == Mode::Line && !lineGuidance_.active())
+    if (mode_ == Mode::Line && !line_.active())
         navigate(Mode::None);
     changed();
     return true;
@@ -822,7 +634,6 @@ bool NavigationEngine::RenameRouteLinePoint(int number, const QString& name)
 {
     if (!line_.rename(number, name))
         return false;
-    lineGuidance_.lineChanged(line_);
     changed();
     return true;
 }
@@ -831,7 +642,6 @@ bool NavigationEngine::SwapRouteLinePoints(int first, int second)
 {
     if (!line_.swap(first, second))
         return false;
-    lineGuidance_.lineChanged(line_);
     changed();
     return true;
 }
@@ -839,7 +649,7 @@ bool NavigationEngine::SwapRouteLinePoints(int first, int second)
 int NavigationEngine::FindRouteLinePoint(double longitude, double latitude,
                                          const Viewport& viewport) const
 {
-    return HitTest(viewport, longitude, latitude, line_.points(), WaypointLonLat, false);
+    return ValidMapLonLat(longitude, latitude) ? line_.find(longitude, latitude, viewport) : -1;
 }
 
 int NavigationEngine::GetRouteLinePointCount() const
@@ -857,7 +667,7 @@ void NavigationEngine::ClearRouteLine()
 
 void NavigationEngine::ShowRouteLine(int show)
 {
-    lineShown_ = show != 0;
+    line_.setShown(show != 0);
     changed();
 }
 
@@ -865,9 +675,7 @@ bool NavigationEngine::PlanRouteLine()
 {
     if (line_.count() < 2)
         return false;
-    speak_(QString::fromUtf8("航线全长约") + DistanceWords(line_.lengthM()) +
-               QString::fromUtf8("，共%1个航路点").arg(line_.count()),
-           0);
+    speak_(line_.summary(), 0);
     return true;
 }
 
@@ -886,93 +694,29 @@ void NavigationEngine::SetRouteLineNavigation(int on)
 
 // ---- Simulation -------------------------------------------------------------------------------
 
-bool NavigationEngine::ControlSimulation(int action, int)
+const Route* NavigationEngine::shownRoute() const
 {
-    switch (action) {
-    case SimulationAction::Start: {
-        const Route* route = planned_ ? planned_.get() : position_.get();
-        if (!simulation_.start(route))
-            return false;
-        // The first prompt comes with the first step, queued behind whatever announces the
-        // drive.
-        simulationGuidance_.start(route, offRouteM_);
-        simulationClock_.start();
-        simulationTimer_.start();
-        const GeoPoint at = simulation_.position();
-        if (moveVehicle_)
-            moveVehicle_(UnitsToDegrees(at.lon), UnitsToDegrees(at.lat), simulation_.course(), 0);
-        changed();
-        return true;
-    }
-    case SimulationAction::PlayPause:
-        // Play after a stop, or before any start, drives again from the beginning.
-        if (simulation_.state() == Simulation::Finished || simulation_.state() == Simulation::None)
-            return ControlSimulation(SimulationAction::Start, SimulationAction::Reserved);
-        if (!simulation_.playPause())
-            return false;
-        if (simulation_.state() == Simulation::Running) {
-            simulationClock_.restart();
-            simulationTimer_.start();
-        } else {
-            simulationTimer_.stop();
-        }
-        changed();
-        return true;
-    case SimulationAction::Stop:
-        if (!simulation_.stop())
-            return false;
-        simulationTimer_.stop();
-        simulationGuidance_.stop();
-        changed();
-        return true;
-    case SimulationAction::End:
-        stopSimulation();
-        changed();
-        return true;
-    default:
-        return false;
-    }
+    return planned_ ? planned_.get() : position_.get();
 }
 
-void NavigationEngine::stopSimulation()
+bool NavigationEngine::ControlSimulation(int action, int)
 {
-    simulationTimer_.stop();
-    simulationGuidance_.stop();
-    simulation_.end();
+    return drive_.control(action, shownRoute(), offRouteM_);
 }
 
 int NavigationEngine::GetSimulationState() const
 {
-    return simulation_.state();
+    return drive_.simulation().state();
 }
 
 void NavigationEngine::SetSimulationSpeed(double kmh)
 {
-    simulation_.setSpeed(kmh);
+    drive_.setSpeed(kmh);
 }
 
 void NavigationEngine::AdvanceSimulation(double seconds)
 {
-    if (simulation_.state() != Simulation::Running)
-        return;
-    // The vehicle moves while the drive still runs, even on the step that ends it, so the view
-    // follows it to the end.
-    GuidanceFix fix;
-    const GeoPoint at =
-        simulation_.route()->pointAt(simulation_.progressAfter(seconds), &fix.courseDeg);
-    fix.lon = UnitsToDegrees(at.lon);
-    fix.lat = UnitsToDegrees(at.lat);
-    fix.speedKmh = simulation_.speedKmh();
-    fix.elapsedS = seconds;
-    if (moveVehicle_)
-        moveVehicle_(fix.lon, fix.lat, fix.courseDeg, fix.speedKmh);
-    simulation_.advance(seconds);
-    handle(simulationGuidance_.update(fix), true);
-    if (simulation_.state() == Simulation::Finished) {
-        simulationTimer_.stop();
-        simulationGuidance_.stop();
-    }
-    changed();
+    drive_.advance(seconds);
 }
 
 bool NavigationEngine::Guiding() const
@@ -982,7 +726,7 @@ bool NavigationEngine::Guiding() const
 
 bool NavigationEngine::SimulationOwnsVehicle() const
 {
-    return simulation_.state() == Simulation::Running || simulation_.state() == Simulation::Paused;
+    return drive_.ownsVehicle();
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------
@@ -992,7 +736,7 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
     NavigationScene scene;
     const Guidance* active = nullptr;
     if (SimulationOwnsVehicle())
-        active = &simulationGuidance_;
+        active = &drive_.guidance();
     else if (guidance_.active())
         active = &guidance_;
     auto layer = [&](const Route* route, bool fromPosition) {
@@ -1001,9 +745,9 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         NavigationScene::RouteLayer l;
         l.route = route;
         l.fromPosition = fromPosition;
-        if (SimulationOwnsVehicle() && simulation_.route() == route) {
+        if (SimulationOwnsVehicle() && drive_.simulation().route() == route) {
             l.guided = true;
-            l.drivenM = simulation_.progressM();
+            l.drivenM = drive_.simulation().progressM();
         } else if (active == &guidance_ && guidance_.route() == route) {
             l.guided = true;
             l.drivenM = guidance_.started() ? guidance_.progressM() : 0;
@@ -1013,22 +757,9 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
     layer(planned_.get(), false);
     layer(position_.get(), true);
 
-    auto flag = [&](const RoutePoint& p, NavigationScene::Flag::Kind kind, int number) {
-        NavigationScene::Flag f;
-        f.kind = kind;
-        f.at = p.shown();
-        f.road = p.road.valid() ? p.road.point : f.at;
-        f.label = p.label;
-        f.number = number;
-        scene.flags.push_back(f);
-    };
-    if (start_)
-        flag(*start_, NavigationScene::Flag::Start, 0);
-    for (std::size_t i = 0; i < vias_.size(); ++i)
-        flag(vias_[i], NavigationScene::Flag::Via, int(i) + 1);
-    if (end_)
-        flag(*end_, NavigationScene::Flag::End, 0);
-    if (position_ && (!end_ || end_->requested != position_->stops.back().requested)) {
+    points_.addFlags(scene.flags);
+    const std::optional<RoutePoint>& end = points_.end();
+    if (position_ && (!end || end->requested != position_->stops.back().requested)) {
         // The place a one-key navigation leads to.
         const RouteStop& s = position_->stops.back();
         NavigationScene::Flag f;
@@ -1039,12 +770,6 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         scene.flags.push_back(f);
     }
 
-    scene.lineVisible = lineShown_;
-    const int target = lineGuidance_.target();
-    for (int i = 1; i <= line_.count(); ++i) {
-        const Waypoint& w = line_.at(i);
-        scene.line.push_back({w.lon, w.lat, w.name, mode_ == Mode::Line && i == target});
-    }
     scene.hasVehicle = hasFix_;
     scene.vehicleLon = lastFix_.lon;
     scene.vehicleLat = lastFix_.lat;
@@ -1054,10 +779,8 @@ void NavigationEngine::Paint(QPainter& painter, const Viewport& viewport, bool n
         const Maneuver& m = r.maneuvers[std::size_t(active->nextManeuver())];
         scene.next = {true, m.turnCode, active->distanceToNextM(),
                       m.stop >= 0 ? QString() : Q(r.name(m.name))};
-    } else if (mode_ == Mode::Line && target > 0) {
-        const Waypoint& w = line_.at(std::min(target, line_.count()));
-        scene.next = {true, kTurnStraight, lineGuidance_.distanceToTargetM(), w.name};
     }
+    line_.addTo(scene, mode_ == Mode::Line);
     scene.guidance = guidancePanel(QDateTime::currentDateTime());
     PaintNavigation(painter, viewport, scene, night);
 }
@@ -1073,18 +796,16 @@ GeoBox NavigationEngine::plannedRouteBounds() const
 
 GeoBox NavigationEngine::routeLineBounds() const
 {
-    GeoBox box;
-    for (int i = 1; i <= line_.count(); ++i)
-        box.extend(GeoPointFromDegrees(line_.at(i).lon, line_.at(i).lat));
-    return box;
+    return line_.bounds();
 }
 
 GuidancePanel NavigationEngine::guidancePanel(const QDateTime& now) const
 {
-    if (SimulationOwnsVehicle())
-        return MakeGuidancePanel(
-            *simulation_.route(), simulation_.progressM(),
-            simulation_.state() == Simulation::Running ? simulation_.speedKmh() : 0, now);
+    if (SimulationOwnsVehicle()) {
+        const Simulation& drive = drive_.simulation();
+        return MakeGuidancePanel(*drive.route(), drive.progressM(),
+                                 drive.state() == Simulation::Running ? drive.speedKmh() : 0, now);
+    }
     if (guidance_.active() && guidance_.started())
         return MakeGuidancePanel(*guidance_.route(), guidance_.progressM(), lastFix_.speedKmh, now);
     return {};

@@ -39,22 +39,21 @@
 
 #include "keldamap/navigation/Guidance.h"
 #include "keldamap/navigation/GuidancePanel.h"
-#include "keldamap/navigation/ReroutePolicy.h"
+#include "keldamap/navigation/Rerouter.h"
 #include "keldamap/navigation/RoadBook.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
 #include "keldamap/navigation/RouteAssembler.h"
-#include "keldamap/navigation/RouteCodec.h"
-#include "keldamap/navigation/RouteLine.h"
-#include "keldamap/navigation/RouteLineGuidance.h"
+#include "keldamap/navigation/RouteDataTransfer.h"
+#include "keldamap/navigation/RouteLineNavigator.h"
 #include "keldamap/navigation/RoutePlanner.h"
+#include "keldamap/navigation/RoutePoints.h"
 #include "keldamap/navigation/Router.h"
-#include "keldamap/navigation/Simulation.h"
+#include "keldamap/navigation/SimulatedDrive.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QString>
-#include <QTimer>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -145,7 +144,7 @@ public:
     bool ControlSimulation(int action, int arg);
     int GetSimulationState() const;
     void SetSimulationSpeed(double kmh);
-    double GetSimulationSpeed() const { return simulation_.speedKmh(); }
+    double GetSimulationSpeed() const { return drive_.simulation().speedKmh(); }
 
     // --- What the control calls besides the operations
     // The sheets were loaded or changed: starts building their road network.
@@ -176,14 +175,14 @@ public:
     // after each fix so that re-routes land where they would on the road).
     void FinishPlanning();
     // A re-route is under way; fixes are held until it comes back.
-    bool Rerouting() const { return rerouting_; }
+    bool Rerouting() const { return rerouter_.underWay(); }
 
     // For tests and tools.
     const Route* plannedRoute() const { return planned_.get(); }
     const Route* positionRoute() const { return position_.get(); }
     const Guidance& guidance() const { return guidance_; }
-    const Guidance& simulationGuidance() const { return simulationGuidance_; }
-    const Simulation& simulation() const { return simulation_; }
+    const Guidance& simulationGuidance() const { return drive_.guidance(); }
+    const Simulation& simulation() const { return drive_.simulation(); }
 
 private:
     enum class Mode
@@ -192,14 +191,6 @@ private:
         Planned,
         Position,
         Line,
-    };
-    struct RoutePoint
-    {
-        GeoPoint requested;
-        QString label;
-        bool snapToRoad = true;
-        RoadPosition road;
-        GeoPoint shown() const { return snapToRoad && road.valid() ? road.point : requested; }
     };
 
     // Starts building the network when the map changed since the last build.
@@ -222,18 +213,9 @@ private:
     void navigate(Mode mode);
     void handle(const std::vector<GuidanceEvent>& events, bool simulated);
     void guide(const GuidanceFix& fix);
-    // Plans anew from the fix on the worker; `announce` speaks a failure too.
-    void startReroute(const GuidanceFix& fix, bool announce);
-    void rerouted(std::uint64_t ticket, const GuidanceFix& fix, PlanOutcome outcome, bool announce);
-    // Forgets a re-route under way and the fixes held for it.
-    void cancelReroute();
-    // Re-routes when the vehicle is off its route and the policy lets it.
-    void rerouteIfDue(const GuidanceFix& fix);
-    // On the first fix along a new route: "请调头" instead of the prompts when it runs against
-    // the heading.
-    void checkHeading(std::vector<GuidanceEvent>& events, const GuidanceFix& fix);
     Route* guidedRoute() const;
-    void stopSimulation();
+    // Of the planned route, or the position route when there is none.
+    const Route* shownRoute() const;
     void changed();
 
     const MapData& map_;
@@ -244,9 +226,7 @@ private:
     std::uint64_t networkGeneration_ = ~0ull; // of the map the last build was asked for
     std::shared_ptr<const PlanningNetwork> network_ = std::make_shared<PlanningNetwork>();
 
-    std::optional<RoutePoint> start_;
-    std::vector<RoutePoint> vias_;
-    std::optional<RoutePoint> end_;
+    RoutePoints points_;
     RoutePreference preference_ = RoutePreference::Distance;
     double offRouteM_ = 100;
     bool autoReroute_ = true;
@@ -255,28 +235,17 @@ private:
     std::unique_ptr<Route> position_;
     Mode mode_ = Mode::None;
     Guidance guidance_;
-    ReroutePolicy reroutePolicy_;
-    bool headingCheckDue_ = false;
-    bool offRouteUnannounced_ = false;
-    bool rerouting_ = false;
-    std::uint64_t rerouteTicket_ = 0; // tells a current re-route's result from a stale one
-    std::vector<GuidanceFix> heldFixes_;
     bool hasFix_ = false;
     GuidanceFix lastFix_;
     QElapsedTimer fixClock_; // time between the receiver's fixes
 
-    std::vector<std::uint8_t> routeBytes_;
-    RouteDataInput routeInput_;
+    RouteDataTransfer routeData_;
     std::vector<RoadBookRow> roadBook_;
 
-    RouteLine line_;
-    bool lineShown_ = true;
-    RouteLineGuidance lineGuidance_;
+    RouteLineNavigator line_;
 
-    Simulation simulation_;
-    Guidance simulationGuidance_;
-    QElapsedTimer simulationClock_;
-    QTimer simulationTimer_;
+    SimulatedDrive drive_;
+    Rerouter rerouter_;
     // Last: its worker stops and its hand-offs are dropped before the rest goes.
     RoutePlanner planner_{
         [this](std::shared_ptr<const PlanningNetwork> n) { adoptNetwork(std::move(n)); }};

@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelda {
 namespace {
@@ -344,6 +345,30 @@ bool ScreenPointOf(const Viewport& vp, double lon, double lat, QPointF& out)
     const ScreenPoint s = vp.groundToScreen(g);
     out = QPointF(s.x, s.y);
     return std::isfinite(s.x) && std::isfinite(s.y);
+}
+
+int HitPoint(const Viewport& vp, double lon, double lat,
+             const std::vector<std::pair<double, double>>& points, bool flags)
+{
+    QPointF at;
+    if (!ScreenPointOf(vp, lon, lat, at))
+        return -1;
+    int best = -1;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        QPointF q;
+        if (!ScreenPointOf(vp, points[i].first, points[i].second, q))
+            continue;
+        double d = std::hypot(q.x() - at.x(), q.y() - at.y());
+        // A flag's pennant stands above its foot.
+        if (flags && QRectF(q.x() - 2, q.y() - 32, 28, 20).contains(at))
+            d = 0;
+        if (d <= kHitRadiusPixels && d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i) + 1;
+        }
+    }
+    return best;
 }
 
 void PaintNavigation(QPainter& p, const Viewport& vp, const NavigationScene& scene, bool night)

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace kelda {
@@ -71,5 +72,11 @@ constexpr double kHitRadiusPixels = 14;
 
 // The screen point of a map point; false when it lies beyond the drawn ground.
 bool ScreenPointOf(const Viewport& viewport, double lon, double lat, QPointF& out);
+
+// The 1-based number of the nearest of `points` (degrees) drawn within the hit radius of the
+// map point (lon, lat), the nearest if several, -1 when none is. With `flags`, a point is
+// grabbed by its flag's pennant too.
+int HitPoint(const Viewport& viewport, double lon, double lat,
+             const std::vector<std::pair<double, double>>& points, bool flags);
 
 } // namespace kelda

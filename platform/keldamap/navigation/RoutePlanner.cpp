@@ -40,6 +40,33 @@ PlanOutcome PlanStops(const RoadNetwork& network, Router& router, std::vector<Pl
     return outcome;
 }
 
+NearestOutcome PlanNearest(const RoadNetwork& network, Router& router, PlannedStop from,
+                           const std::vector<PlannedStop>& places, RoutePreference preference,
+                           double startCourse, double snapMetres)
+{
+    NearestOutcome outcome;
+    from.position = network.snap(from.requested, snapMetres);
+    std::vector<PlannedStop> stops = {from, {}};
+    RouteLeg leg, bestLeg;
+    bool found = false;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const RoadPosition to = network.snap(places[i].requested, snapMetres);
+        if (to.valid() && RouteLegAlong(router, from.position, to, preference, leg, startCourse) &&
+            (!found || leg.cost < bestLeg.cost)) {
+            found = true;
+            outcome.place = i;
+            outcome.position = to;
+            stops[1] = places[i];
+            stops[1].position = to;
+            bestLeg = leg;
+        }
+    }
+    if (found)
+        outcome.route =
+            std::make_unique<Route>(AssembleRoute(network, stops, {bestLeg}, preference));
+    return outcome;
+}
+
 RoutePlanner::RoutePlanner(NetworkReady ready)
     : ready_(std::move(ready)), current_(std::make_shared<PlanningNetwork>()),
       router_(std::make_unique<Router>(current_->network, &current_->landmarks))

@@ -62,6 +62,20 @@ bool RouteLegAlong(Router& router, const RoadPosition& from, const RoadPosition&
 PlanOutcome PlanStops(const RoadNetwork& network, Router& router, std::vector<PlannedStop> stops,
                       RoutePreference preference, double startCourse, double snapMetres);
 
+// What planning to the nearest of some places by road came to.
+struct NearestOutcome
+{
+    std::unique_ptr<Route> route; // none when no place can be reached
+    std::size_t place = 0;        // the place reached
+    RoadPosition position;        // where it meets the road
+};
+
+// Plans from `from` to each of `places` (snapped within `snapMetres`) and keeps the cheapest;
+// each leg leaves along `startCourse` where it can.
+NearestOutcome PlanNearest(const RoadNetwork& network, Router& router, PlannedStop from,
+                           const std::vector<PlannedStop>& places, RoutePreference preference,
+                           double startCourse, double snapMetres);
+
 class RoutePlanner
 {
 public:

@@ -5,6 +5,8 @@
 // wholly written or not at all. The entries are also held in memory in the book's order (the
 // order they were added), which is how callers address them: by position 0..count-1.
 
+#include "interface/AddressBookEntry.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -12,17 +14,6 @@
 struct sqlite3;
 
 namespace kelda {
-
-struct AddressBookEntry
-{
-    QString name;
-    QString phone;
-    QString address;
-    QString note;
-    int type = 0; // address-book type 1..16; 0 = none given
-    double longitude = 0;
-    double latitude = 0;
-};
 
 class AddressBookStore
 {

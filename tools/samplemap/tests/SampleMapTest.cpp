@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +161,45 @@ TEST(SampleMap, BuilderWritesTheSameBytesAgain)
         }
     }
     fs::remove_all(out);
+}
+
+TEST(SampleMap, DamagedPlaceRulesStopTheBuilderBeforeItWrites)
+{
+    const fs::path dir =
+        fs::temp_directory_path() / ("samplemap-rules-" + std::to_string(::getpid()));
+    const std::string good = "0\t2\tcentre\t0\t0\t3\t55\t{c}市政协\t\t\t0";
+    const struct
+    {
+        const char* what;
+        std::string row;
+    } cases[] = {
+        {"a column short", "0\t2\tcentre\t0\t0\t3\t55\t{c}市政协\t\t"},
+        {"an unknown site", "0\t2\tdowntown\t0\t0\t3\t55\t{c}市政协\t\t\t0"},
+        {"a density that is no number", "0\t2\tcentre\tmany\t0\t3\t55\t{c}市政协\t\t\t0"},
+        {"a category beyond a byte", "300\t2\tcentre\t0\t0\t3\t55\t{c}市政协\t\t\t0"},
+        {"a capital flag of 2", "0\t2\tcentre\t0\t0\t3\t55\t{c}市政协\t\t\t2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(ORVIX_SAMPLEMAP_DATA, dir / "data", fs::copy_options::recursive);
+        std::ofstream(dir / "data" / "place_rules.tsv", std::ios::trunc) << "# damaged\n"
+                                                                         << good << "\n"
+                                                                         << c.row << "\n";
+        const std::string command =
+            std::string("\"") + ORVIX_SAMPLEMAP_BUILDER + "\" --data \"" + (dir / "data").string() +
+            "\" --program \"" + (dir / "program").string() + "\" --server \"" +
+            (dir / "server").string() + "\" 2>\"" + (dir / "stderr").string() + "\"";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(ReadText(dir / "stderr").find("place_rules.tsv: malformed rule 2"),
+                  std::string::npos)
+            << ReadText(dir / "stderr");
+        EXPECT_FALSE(fs::exists(dir / "program"));
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SampleMap, InstalledSheetsPassTheStoreChecks)

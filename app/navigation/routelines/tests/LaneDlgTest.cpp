@@ -1,7 +1,7 @@
 #include "navigation/routelines/LaneDlg.h"
 
-#include "navigation/routelines/tests/MessageRecorder.h"
-#include "navigation/routelines/tests/StoredItemFixture.h"
+#include "navigation/storeditems/tests/MessageRecorder.h"
+#include "navigation/storeditems/tests/StoredItemFixture.h"
 #include "shell/PageDirectory.h"
 #include "widgets/testing/ScriptedPrompts.h"
 

@@ -1,7 +1,7 @@
 #include "common/Gbk.h"
 #include "common/LittleEndian.h"
-#include "navigation/routelines/IndexFile.h"
 #include "navigation/routelines/RouteLineFile.h"
+#include "navigation/storeditems/IndexFile.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-using kelda::AddressBookEntry;
 using kelda::AddressBookStore;
 
 namespace {

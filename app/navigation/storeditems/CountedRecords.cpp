@@ -1,4 +1,4 @@
-#include "navigation/routelines/CountedRecords.h"
+#include "navigation/storeditems/CountedRecords.h"
 
 #include "common/LittleEndian.h"
 

@@ -1,6 +1,6 @@
-#include "navigation/routelines/StoredItemShare.h"
+#include "navigation/storeditems/StoredItemShare.h"
 
-#include "navigation/routelines/StoredItemIndex.h"
+#include "navigation/storeditems/StoredItemIndex.h"
 
 int StoredItemShare::Count() const
 {

@@ -1,7 +1,7 @@
-#include "navigation/routelines/StoredItemIndex.h"
+#include "navigation/storeditems/StoredItemIndex.h"
 
 #include "common/LittleEndian.h"
-#include "navigation/routelines/tests/StoredItemFixture.h"
+#include "navigation/storeditems/tests/StoredItemFixture.h"
 
 #include <gtest/gtest.h>
 

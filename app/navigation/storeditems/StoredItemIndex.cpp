@@ -1,9 +1,9 @@
-#include "navigation/routelines/StoredItemIndex.h"
+#include "navigation/storeditems/StoredItemIndex.h"
 
 #include "common/AtomicFile.h"
 #include "common/LittleEndian.h"
 #include "common/SetAside.h"
-#include "navigation/routelines/StoredFile.h"
+#include "navigation/storeditems/StoredFile.h"
 
 #include <QDir>
 #include <QFile>

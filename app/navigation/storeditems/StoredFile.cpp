@@ -1,4 +1,4 @@
-#include "navigation/routelines/StoredFile.h"
+#include "navigation/storeditems/StoredFile.h"
 
 #include <QFile>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/routelines/IndexFile.h"
+#include "navigation/storeditems/IndexFile.h"
 
 #include <QDir>
 #include <QFile>

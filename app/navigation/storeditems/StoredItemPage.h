@@ -1,7 +1,7 @@
 #pragma once
 
-#include "navigation/routelines/StoredItemIndex.h"
-#include "navigation/routelines/StoredItemShare.h"
+#include "navigation/storeditems/StoredItemIndex.h"
+#include "navigation/storeditems/StoredItemShare.h"
 #include "shell/PageDirectory.h"
 
 #include <QString>

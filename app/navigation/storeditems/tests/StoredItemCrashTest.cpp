@@ -2,8 +2,8 @@
 // replaces rename(), through which every file move and every atomic replace
 // of an index ends, so a test can kill the process or fail the call at a
 // chosen rename.
-#include "navigation/routelines/StoredItemIndex.h"
-#include "navigation/routelines/tests/StoredItemFixture.h"
+#include "navigation/storeditems/StoredItemIndex.h"
+#include "navigation/storeditems/tests/StoredItemFixture.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "navigation/routelines/StoredItemPage.h"
+#include "navigation/storeditems/StoredItemPage.h"
 
 #include "shell/PrivateMessage.h"
 #include "widgets/UserPrompts.h"

@@ -1,8 +1,8 @@
-#include "navigation/routelines/IndexFile.h"
+#include "navigation/storeditems/IndexFile.h"
 
 #include "common/Gbk.h"
 #include "common/LittleEndian.h"
-#include "navigation/routelines/CountedRecords.h"
+#include "navigation/storeditems/CountedRecords.h"
 
 QByteArray EncodeIndex(const std::vector<IndexEntry>& entries)
 {
