@@ -13,8 +13,11 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <map>
 #include <vector>
+
+class QPainter;
 
 namespace kelda {
 
@@ -50,6 +53,12 @@ private:
         const LoadedSheet* sheet;
         std::uint32_t feature;
     };
+    struct PlaceCandidate
+    {
+        const LoadedSheet* sheet;
+        std::uint32_t place;
+        int priority;
+    };
     struct RoadLabel
     {
         const std::string* name; // in its sheet's string pool
@@ -79,7 +88,30 @@ private:
         }
     };
 
-    void drawSky(QImage& image, const Viewport& vp, const MapStyle& style);
+    using Passes = std::array<std::vector<Ref>, 128>; // what is in view, by feature class
+    // What every pass of one frame shares.
+    struct Frame
+    {
+        const Viewport& vp;
+        const LayerSet& layers;
+        const MapStyle& style;
+        double zoom;
+        GroundRect clip;
+        GeoBox box;
+        double unitsToPixels; // sheet units to pixels at the view point
+    };
+
+    void selectFeatures(const Frame& frame, const MapData& data);
+    void drawSky(QImage& image, const Frame& frame);
+    void drawAreas(QImage& image, const Frame& frame, RenderStats& stats);
+    void drawLineNetwork(QImage& image, const Frame& frame, RenderStats& stats);
+    void drawHaze(QImage& image, const Frame& frame);
+    void selectPlaces(const Frame& frame, const MapData& data);
+    void drawPlaceNames(QPainter& p, const Frame& frame, RenderStats& stats);
+    void drawRoadNames(QPainter& p, const Frame& frame, RenderStats& stats);
+    void drawPointsOfInterest(QImage& image, const Frame& frame, RenderStats& stats);
+    void drawAreaNames(QImage& image, const Frame& frame, RenderStats& stats);
+
     void projectLines(const std::vector<Ref>& refs, const Viewport& vp, const GroundRect& clip,
                       Projected& out);
     void projectPart(const LoadedSheet& sheet, std::uint32_t feature, const Part& part,
@@ -91,9 +123,6 @@ private:
     void addLines(const Projected& lines, FeatureClass cls, const MapStyle& style, double zoom,
                   bool casing, bool collectLabels);
     const QImage& poiIcon(int major, double radius, const MapStyle& style);
-    void drawPlacesAndLabels(QImage& image, const Viewport& vp, const MapData& data,
-                             const LayerSet& layers, const MapStyle& style, double zoom,
-                             const GeoBox& box, RenderStats& stats);
 
     int threads_ = 0;
     std::vector<QRectF> keepClear_;
@@ -103,6 +132,8 @@ private:
     std::vector<RoadLabel> roadLabels_;
     Projected projected_[32]; // by line class (class value - 32)
     std::vector<GroundPoint> ground_;
+    Passes passes_;
+    std::vector<PlaceCandidate> seats_, pois_; // in view, the most important first
     std::map<int, QImage> poiIcons_;
 };
 
