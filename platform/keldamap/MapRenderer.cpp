@@ -25,27 +25,21 @@ void MapRenderer::render(QImage& image, const Viewport& vp, const MapData& data,
                          const LayerSet& layers, const MapStyle& style, RenderStats* statsOut)
 {
     RenderStats stats;
-    const GroundRect clip = vp.groundClip();
-    const WorldBox wb = vp.worldBoxOf(clip);
-    const GeoPoint sw = GeoPointFromDegrees(LongitudeOfWorld({wb.minX, wb.minY}),
-                                            LatitudeOfWorld({wb.minX, wb.minY}));
-    const GeoPoint ne = GeoPointFromDegrees(LongitudeOfWorld({wb.maxX, wb.maxY}),
-                                            LatitudeOfWorld({wb.maxX, wb.maxY}));
-    constexpr double kMetresPerUnit = kMercatorRadius * kPi / 180.0 / kUnitsPerDegree;
-    const Frame frame{vp,
-                      layers,
-                      style,
-                      ZoomOfMetresPerPixel(vp.metresPerPixel()),
-                      clip,
-                      {sw.lon, sw.lat, ne.lon, ne.lat},
-                      kMetresPerUnit / vp.metresPerPixel()};
-
+    const Frame frame = frameOf(vp, layers, style);
     image.fill(style.background);
     if (vp.perspective())
         drawSky(image, frame);
-    selectFeatures(frame, data);
-    drawAreas(image, frame, stats);
-    drawLineNetwork(image, frame, stats);
+    roadLabels_.clear();
+    const bool labelRoads = layers.roadNamesVisible();
+    if (groundTiles_ && drawGroundFromTiles(image, frame, data)) {
+        selectFeatures(frame, data);
+        if (labelRoads)
+            collectRoadLabels(frame);
+    } else {
+        selectFeatures(frame, data);
+        drawAreas(image, frame, stats);
+        drawLineNetwork(image, frame, labelRoads, stats);
+    }
     if (vp.perspective())
         drawHaze(image, frame);
 
@@ -66,6 +60,43 @@ void MapRenderer::render(QImage& image, const Viewport& vp, const MapData& data,
         drawAreaNames(image, frame, stats);
     if (statsOut)
         *statsOut = stats;
+}
+
+MapRenderer::Frame MapRenderer::frameOf(const Viewport& vp, const LayerSet& layers,
+                                        const MapStyle& style)
+{
+    constexpr double kMetresPerUnit = kMercatorRadius * kPi / 180.0 / kUnitsPerDegree;
+    return {vp,
+            layers,
+            style,
+            ZoomOfMetresPerPixel(vp.metresPerPixel()),
+            vp.groundClip(),
+            vp.geoClip(),
+            kMetresPerUnit / vp.metresPerPixel()};
+}
+
+bool MapRenderer::drawGroundFromTiles(QImage& image, const Frame& frame, const MapData& data)
+{
+    TileContent content{data.generation(),
+                        &frame.style,
+                        frame.style.background.rgba(),
+                        frame.style.land.rgba(),
+                        frame.vp.metresPerPixel(),
+                        {}};
+    for (std::size_t cls = 0; cls < content.features.size(); ++cls)
+        content.features[cls] = frame.layers.featureVisible(FeatureClass(cls));
+    if (!(content == tileContent_)) {
+        tiles_.clear();
+        tileContent_ = content;
+    }
+    return tiles_.paint(image, frame.vp, [&](QImage& tile, const Viewport& tv) {
+        const Frame tileFrame = frameOf(tv, frame.layers, frame.style);
+        RenderStats ignored;
+        tile.fill(frame.style.background);
+        selectFeatures(tileFrame, data);
+        drawAreas(tile, tileFrame, ignored);
+        drawLineNetwork(tile, tileFrame, false, ignored);
+    });
 }
 
 void MapRenderer::selectFeatures(const Frame& frame, const MapData& data)

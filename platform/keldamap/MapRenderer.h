@@ -4,6 +4,7 @@
 // railways, rivers, borders) with the LineRasterizer, then place symbols and labels placed
 // without collisions. Decorations and overlays (vehicle, scale bar, prompts) are the control's.
 
+#include "keldamap/GroundTiles.h"
 #include "keldamap/LabelImages.h"
 #include "keldamap/LabelPlacer.h"
 #include "keldamap/LineRasterizer.h"
@@ -43,6 +44,13 @@ public:
     void setThreads(int threads);
     // Screen areas no label or place symbol may cover (decorations over the map).
     void setKeepClear(std::vector<QRectF> areas) { keepClear_ = std::move(areas); }
+    // While on, flat views show the ground (areas and lines) from cached tiles, the names and
+    // places exact over it: for the frames of a view that follows a moving vehicle, turned
+    // heading-up. Off, the default, every frame draws the ground in full.
+    void setGroundTiles(bool on) { groundTiles_ = on; }
+    bool groundTiles() const { return groundTiles_; }
+    // Ground tiles drawn since they last had to be dropped.
+    int tileCount() const { return tiles_.drawnTiles(); }
     // `image` must be ARGB32_Premultiplied (or RGB32) and the viewport's size.
     void render(QImage& image, const Viewport& viewport, const MapData& data,
                 const LayerSet& layers, const MapStyle& style, RenderStats* stats = nullptr);
@@ -100,11 +108,29 @@ private:
         GeoBox box;
         double unitsToPixels; // sheet units to pixels at the view point
     };
+    // What the ground tiles show: they are dropped when any of it changes.
+    struct TileContent
+    {
+        std::uint64_t generation = 0; // of the map data
+        const MapStyle* style = nullptr;
+        QRgb background = 0, land = 0;
+        double metresPerPixel = 0;
+        std::array<bool, 256> features{};
+        bool operator==(const TileContent& o) const
+        {
+            return generation == o.generation && style == o.style && background == o.background &&
+                   land == o.land && metresPerPixel == o.metresPerPixel && features == o.features;
+        }
+    };
 
+    static Frame frameOf(const Viewport& vp, const LayerSet& layers, const MapStyle& style);
     void selectFeatures(const Frame& frame, const MapData& data);
     void drawSky(QImage& image, const Frame& frame);
     void drawAreas(QImage& image, const Frame& frame, RenderStats& stats);
-    void drawLineNetwork(QImage& image, const Frame& frame, RenderStats& stats);
+    void drawLineNetwork(QImage& image, const Frame& frame, bool labelRoads, RenderStats& stats);
+    // The ground of the view from the tiles; false when they cannot show it.
+    bool drawGroundFromTiles(QImage& image, const Frame& frame, const MapData& data);
+    void collectRoadLabels(const Frame& frame);
     void drawHaze(QImage& image, const Frame& frame);
     void selectPlaces(const Frame& frame, const MapData& data);
     void drawPlaceNames(QPainter& p, const Frame& frame, RenderStats& stats);
@@ -120,11 +146,15 @@ private:
     bool projectRing(const LoadedSheet& sheet, const Part& part, const Viewport& vp,
                      const GroundRect& clip, double tolerance, QPolygonF& out,
                      bool* coversClip = nullptr);
-    void addLines(const Projected& lines, FeatureClass cls, const MapStyle& style, double zoom,
-                  bool casing, bool collectLabels);
+    void addLines(const Projected& lines, FeatureClass cls, const Frame& frame, bool casing);
+    void collectRoadLabels(const Projected& lines, FeatureClass cls, const Frame& frame);
+    Projected& projected(FeatureClass cls);
     const QImage& poiIcon(int major, double radius, const MapStyle& style);
 
     int threads_ = 0;
+    bool groundTiles_ = false;
+    GroundTiles tiles_;
+    TileContent tileContent_;
     std::vector<QRectF> keepClear_;
     LineRasterizer lines_;
     LabelPlacer placer_;

@@ -135,10 +135,10 @@ void MapRenderer::projectLines(const std::vector<Ref>& refs, const Viewport& vp,
     }
 }
 
-void MapRenderer::addLines(const Projected& lines, FeatureClass cls, const MapStyle& style,
-                           double zoom, bool casing, bool collectLabels)
+void MapRenderer::addLines(const Projected& lines, FeatureClass cls, const Frame& frame,
+                           bool casing)
 {
-    const LineLook look = style.line(cls, zoom);
+    const LineLook look = frame.style.line(cls, frame.zoom);
     if (look.width <= 0 || (casing && look.casingWidth <= 0))
         return;
     std::vector<float> radii;
@@ -160,9 +160,20 @@ void MapRenderer::addLines(const Projected& lines, FeatureClass cls, const MapSt
                 radii[std::size_t(i)] = look.overlayWidth / 2 * depth[i];
             lines_.addPolyline(xy, n, radii.data(), 0, Argb(look.overlay), look.overlayDashes);
         }
+    }
+}
+
+void MapRenderer::collectRoadLabels(const Projected& lines, FeatureClass cls, const Frame& frame)
+{
+    if (frame.style.line(cls, frame.zoom).width <= 0)
+        return;
+    for (const Projected::Run& run : lines.runs) {
+        const int n = int(run.count);
+        const float* xy = lines.xy.data() + 2 * std::size_t(run.first);
+        const float* depth = lines.depth.data() + run.first;
         const DrawingSheet& d = run.sheet->content.drawing;
         const Feature& f = d.features[run.feature];
-        if (!collectLabels || f.name == kNoString)
+        if (f.name == kNoString)
             continue;
         // The longest straight stretch of the run carries the name.
         int best = -1;
@@ -185,25 +196,24 @@ void MapRenderer::addLines(const Projected& lines, FeatureClass cls, const MapSt
     }
 }
 
-void MapRenderer::drawLineNetwork(QImage& image, const Frame& frame, RenderStats& stats)
+void MapRenderer::drawLineNetwork(QImage& image, const Frame& frame, bool labelRoads,
+                                  RenderStats& stats)
 {
     lines_.clear();
-    roadLabels_.clear();
-    const bool roadNames = frame.layers.roadNamesVisible();
-    auto projected = [&](FC cls) -> Projected& {
-        return projected_[std::size_t(cls) - std::size_t(FC::Motorway)];
-    };
     auto refs = [&](FC cls) -> const std::vector<Ref>& { return passes_[std::size_t(cls)]; };
     for (FC cls : kLineOrder) {
         projectLines(refs(cls), frame.vp, frame.clip, projected(cls));
-        addLines(projected(cls), cls, frame.style, frame.zoom, false, false);
+        addLines(projected(cls), cls, frame, false);
     }
     for (FC cls : kRoadOrder) {
         projectLines(refs(cls), frame.vp, frame.clip, projected(cls));
-        addLines(projected(cls), cls, frame.style, frame.zoom, true, false);
+        addLines(projected(cls), cls, frame, true);
     }
-    for (FC cls : kRoadOrder)
-        addLines(projected(cls), cls, frame.style, frame.zoom, false, roadNames);
+    for (FC cls : kRoadOrder) {
+        addLines(projected(cls), cls, frame, false);
+        if (labelRoads)
+            collectRoadLabels(projected(cls), cls, frame);
+    }
     for (FC cls : kLineOrder)
         stats.features += int(refs(cls).size());
     for (FC cls : kRoadOrder)
@@ -212,6 +222,19 @@ void MapRenderer::drawLineNetwork(QImage& image, const Frame& frame, RenderStats
     const int threads =
         threads_ > 0 ? threads_ : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     lines_.render(image, threads);
+}
+
+void MapRenderer::collectRoadLabels(const Frame& frame)
+{
+    for (FC cls : kRoadOrder) {
+        projectLines(passes_[std::size_t(cls)], frame.vp, frame.clip, projected(cls));
+        collectRoadLabels(projected(cls), cls, frame);
+    }
+}
+
+MapRenderer::Projected& MapRenderer::projected(FeatureClass cls)
+{
+    return projected_[std::size_t(cls) - std::size_t(FC::Motorway)];
 }
 
 } // namespace kelda

@@ -180,6 +180,24 @@ TEST_F(KeldaMapControlTest, FollowModesTurnWithTheCourseAndRoundTripCoordinates)
     EXPECT_NEAR(map.GetMapCenterLongitude(), 116.2, 1e-9);
 }
 
+// While the view follows the vehicle heading-up, the ground comes from tiles; at rest the frame
+// is the full draw.
+TEST_F(KeldaMapControlTest, FollowedVehicleDrawsFromTilesAndSharpensAtRest)
+{
+    map.show();
+    map.SetMapView(116.25, 39.75, 20);
+    map.SetViewMode(2);
+    map.SetGpsFix(116.25, 39.75, 0, 37, 40, 2024, 5, 1, 8, 30, 0, 5, 1, 1);
+    const QImage moving = map.grab().toImage();
+    QElapsedTimer rest;
+    rest.start();
+    while (rest.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage sharp = map.grab().toImage();
+    EXPECT_GT(CountDiffering(moving, sharp), 0);       // a stand-in while moving
+    EXPECT_LT(CountDiffering(moving, sharp, 48), 300); // of the same map
+}
+
 TEST_F(KeldaMapControlTest, DrawsRoadsInDayAndNightPalettes)
 {
     map.SetMapView(116.25, 39.75, 60);
