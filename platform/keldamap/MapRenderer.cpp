@@ -14,6 +14,11 @@ namespace kelda {
 
 using namespace renderer;
 
+namespace {
+// From this zoom on the whole street network is drawn.
+constexpr double kStreetZoom = 12.5;
+} // namespace
+
 MapRenderer::MapRenderer() = default;
 
 void MapRenderer::setThreads(int threads)
@@ -31,7 +36,10 @@ void MapRenderer::render(QImage& image, const Viewport& vp, const MapData& data,
         drawSky(image, frame);
     roadLabels_.clear();
     const bool labelRoads = layers.roadNamesVisible();
-    if (groundTiles_ && drawGroundFromTiles(image, frame, data)) {
+    // Resampling the screen costs about what a full draw of a street map's many lines does;
+    // it pays off for turned views at street scales only.
+    const bool tiled = groundTiles_ && vp.rotation() != 0 && frame.zoom >= kStreetZoom;
+    if (tiled && drawGroundFromTiles(image, frame, data)) {
         selectFeatures(frame, data);
         if (labelRoads)
             collectRoadLabels(frame);
@@ -103,7 +111,7 @@ void MapRenderer::selectFeatures(const Frame& frame, const MapData& data)
 {
     const Viewport& vp = frame.vp;
     const double zoom = frame.zoom;
-    const int maxLevel = zoom >= 12.5 ? 2 : zoom >= 8.5 ? 1 : 0;
+    const int maxLevel = zoom >= kStreetZoom ? 2 : zoom >= 8.5 ? 1 : 0;
     for (auto& refs : passes_)
         refs.clear();
     data.forEachFeature(frame.box, maxLevel, [&](const LoadedSheet& sheet, std::uint32_t id) {
@@ -122,9 +130,9 @@ void MapRenderer::selectFeatures(const Frame& frame, const MapData& data)
                                                 int(f.box.minLat / 2 + f.box.maxLat / 2)});
             const double scale = vp.depthScale(std::max(0.0, g.v));
             const double farZoom = zoom + std::log2(scale);
-            if (DetailLevelOf(f) > (farZoom >= 12.5  ? 2
-                                    : farZoom >= 8.5 ? 1
-                                                     : 0) ||
+            if (DetailLevelOf(f) > (farZoom >= kStreetZoom ? 2
+                                    : farZoom >= 8.5       ? 1
+                                                           : 0) ||
                 (f.cls == FC::Building && farZoom < 15.5))
                 return;
             span *= scale;

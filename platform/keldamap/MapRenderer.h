@@ -44,9 +44,9 @@ public:
     void setThreads(int threads);
     // Screen areas no label or place symbol may cover (decorations over the map).
     void setKeepClear(std::vector<QRectF> areas) { keepClear_ = std::move(areas); }
-    // While on, flat views show the ground (areas and lines) from cached tiles, the names and
-    // places exact over it: for the frames of a view that follows a moving vehicle, turned
-    // heading-up. Off, the default, every frame draws the ground in full.
+    // While on, flat turned views at street scales show the ground (areas and lines) from
+    // cached tiles, the names and places exact over it: for the frames of a heading-up view
+    // that follows a moving vehicle. Off, the default, every frame draws the ground in full.
     void setGroundTiles(bool on) { groundTiles_ = on; }
     bool groundTiles() const { return groundTiles_; }
     // Ground tiles drawn since they last had to be dropped.

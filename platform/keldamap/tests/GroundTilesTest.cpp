@@ -80,7 +80,7 @@ TEST_F(GroundTilesTest, TurnedViewsFromTheTilesMatchTheFullDraw)
     const MapStyle style = MapStyle::Day();
     MapRenderer full, tiled;
     tiled.setGroundTiles(true);
-    for (double rotation : {0.0, 37.0, 200.5}) {
+    for (double rotation : {0.5, 37.0, 200.5}) {
         SCOPED_TRACE(rotation);
         Viewport vp = View(rotation);
         ExpectSame(Draw(full, vp, layers, style), Draw(tiled, vp, layers, style));

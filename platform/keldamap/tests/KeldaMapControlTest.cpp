@@ -185,7 +185,7 @@ TEST_F(KeldaMapControlTest, FollowModesTurnWithTheCourseAndRoundTripCoordinates)
 TEST_F(KeldaMapControlTest, FollowedVehicleDrawsFromTilesAndSharpensAtRest)
 {
     map.show();
-    map.SetMapView(116.25, 39.75, 20);
+    map.SetMapView(116.25, 39.75, 10);
     map.SetViewMode(2);
     map.SetGpsFix(116.25, 39.75, 0, 37, 40, 2024, 5, 1, 8, 30, 0, 5, 1, 1);
     const QImage moving = map.grab().toImage();
