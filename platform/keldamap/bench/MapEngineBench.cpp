@@ -4,7 +4,8 @@
 //   RenderCountry     the whole country of 32 generated regions
 //   RenderBirdsEye    the city in the perspective view
 //   Drive/...         a drive through the city at 60 km/h, 60 frames a second, the view
-//                     following in heading-up (1) and bird's-eye (3) mode
+//                     following in heading-up (1) and bird's-eye (3) mode, drawn as the
+//                     control draws a moving vehicle's view (the ground from tiles where it can)
 //   Pan/...           a drag across the city in 12 x 7 pixel steps, each frame drawn in full
 //                     (0) or from the last frame and the strips it uncovers (1)
 //   LoadSheets        reading 50 MB of installed sheets, as the control does at start
@@ -197,6 +198,7 @@ void Drive(benchmark::State& state)
     const MapStyle style = MapStyle::Day();
     MapRenderer renderer;
     renderer.setThreads(1);
+    renderer.setGroundTiles(true);
     QImage image(vp.width(), vp.height(), QImage::Format_ARGB32_Premultiplied);
     renderer.render(image, vp, data, layers, style);
     TimeFrames(state, kFrames, [&](int i) {

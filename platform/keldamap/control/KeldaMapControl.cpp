@@ -237,8 +237,10 @@ void KeldaMapControl::mapMoved()
 
 void KeldaMapControl::settle()
 {
-    if (moving_)
-        mapChanged();
+    if (!moving_ && !renderer_.groundTiles())
+        return;
+    renderer_.setGroundTiles(false);
+    mapChanged();
 }
 
 // ---- Coordinates and regions ------------------------------------------------------------------
@@ -395,6 +397,9 @@ void KeldaMapControl::followVehicle()
     syncSize();
     viewMovedByUser();
     viewport_.setCenter(WorldFromDegrees(vehicleLon_, vehicleLat_));
+    // The ground from tiles while the view follows the vehicle, in full once it rests.
+    renderer_.setGroundTiles(true);
+    settleTimer_.start();
     mapDirty_ = true;
 }
 

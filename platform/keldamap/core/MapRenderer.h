@@ -8,13 +8,17 @@
 #include "keldamap/core/LabelPlacer.h"
 #include "keldamap/core/LineRasterizer.h"
 #include "keldamap/core/Viewport.h"
+#include "keldamap/core/GroundTiles.h"
 
 #include <QImage>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <map>
 #include <vector>
+
+class QPainter;
 
 namespace kelda {
 
@@ -40,6 +44,13 @@ public:
     void setThreads(int threads);
     // Screen areas no label or place symbol may cover (decorations over the map).
     void setKeepClear(std::vector<QRectF> areas) { keepClear_ = std::move(areas); }
+    // While on, flat turned views at street scales show the ground (areas and lines) from
+    // cached tiles, the names and places exact over it: for the frames of a heading-up view
+    // that follows a moving vehicle. Off, the default, every frame draws the ground in full.
+    void setGroundTiles(bool on) { groundTiles_ = on; }
+    bool groundTiles() const { return groundTiles_; }
+    // Ground tiles drawn since they last had to be dropped.
+    int tileCount() const { return tiles_.drawnTiles(); }
     // `image` must be ARGB32_Premultiplied (or RGB32) and the viewport's size.
     void render(QImage& image, const Viewport& viewport, const MapData& data,
                 const LayerSet& layers, const MapStyle& style, RenderStats* stats = nullptr);
@@ -49,6 +60,12 @@ private:
     {
         const LoadedSheet* sheet;
         std::uint32_t feature;
+    };
+    struct PlaceCandidate
+    {
+        const LoadedSheet* sheet;
+        std::uint32_t place;
+        int priority;
     };
     struct RoadLabel
     {
@@ -79,7 +96,48 @@ private:
         }
     };
 
-    void drawSky(QImage& image, const Viewport& vp, const MapStyle& style);
+    using Passes = std::array<std::vector<Ref>, 128>; // what is in view, by feature class
+    // What every pass of one frame shares.
+    struct Frame
+    {
+        const Viewport& vp;
+        const LayerSet& layers;
+        const MapStyle& style;
+        double zoom;
+        GroundRect clip;
+        GeoBox box;
+        double unitsToPixels; // sheet units to pixels at the view point
+    };
+    // What the ground tiles show: they are dropped when any of it changes.
+    struct TileContent
+    {
+        std::uint64_t generation = 0; // of the map data
+        const MapStyle* style = nullptr;
+        QRgb background = 0, land = 0;
+        double metresPerPixel = 0;
+        std::array<bool, 256> features{};
+        bool operator==(const TileContent& o) const
+        {
+            return generation == o.generation && style == o.style && background == o.background &&
+                   land == o.land && metresPerPixel == o.metresPerPixel && features == o.features;
+        }
+    };
+
+    static Frame frameOf(const Viewport& vp, const LayerSet& layers, const MapStyle& style);
+    void selectFeatures(const Frame& frame, const MapData& data);
+    void drawSky(QImage& image, const Frame& frame);
+    void drawAreas(QImage& image, const Frame& frame, RenderStats& stats);
+    void drawLineNetwork(QImage& image, const Frame& frame, bool labelRoads, RenderStats& stats);
+    // The ground of the view from the tiles; false when they cannot show it.
+    bool drawGroundFromTiles(QImage& image, const Frame& frame, const MapData& data);
+    void collectRoadLabels(const Frame& frame);
+    void drawHaze(QImage& image, const Frame& frame);
+    void selectPlaces(const Frame& frame, const MapData& data);
+    void drawPlaceNames(QPainter& p, const Frame& frame, RenderStats& stats);
+    void drawRoadNames(QPainter& p, const Frame& frame, RenderStats& stats);
+    void drawPointsOfInterest(QImage& image, const Frame& frame, RenderStats& stats);
+    void drawAreaNames(QImage& image, const Frame& frame, RenderStats& stats);
+
     void projectLines(const std::vector<Ref>& refs, const Viewport& vp, const GroundRect& clip,
                       Projected& out);
     void projectPart(const LoadedSheet& sheet, std::uint32_t feature, const Part& part,
@@ -88,14 +146,15 @@ private:
     bool projectRing(const LoadedSheet& sheet, const Part& part, const Viewport& vp,
                      const GroundRect& clip, double tolerance, QPolygonF& out,
                      bool* coversClip = nullptr);
-    void addLines(const Projected& lines, FeatureClass cls, const MapStyle& style, double zoom,
-                  bool casing, bool collectLabels);
+    void addLines(const Projected& lines, FeatureClass cls, const Frame& frame, bool casing);
+    void collectRoadLabels(const Projected& lines, FeatureClass cls, const Frame& frame);
+    Projected& projected(FeatureClass cls);
     const QImage& poiIcon(int major, double radius, const MapStyle& style);
-    void drawPlacesAndLabels(QImage& image, const Viewport& vp, const MapData& data,
-                             const LayerSet& layers, const MapStyle& style, double zoom,
-                             const GeoBox& box, RenderStats& stats);
 
     int threads_ = 0;
+    bool groundTiles_ = false;
+    GroundTiles tiles_;
+    TileContent tileContent_;
     std::vector<QRectF> keepClear_;
     LineRasterizer lines_;
     LabelPlacer placer_;
@@ -103,6 +162,8 @@ private:
     std::vector<RoadLabel> roadLabels_;
     Projected projected_[32]; // by line class (class value - 32)
     std::vector<GroundPoint> ground_;
+    Passes passes_;
+    std::vector<PlaceCandidate> seats_, pois_; // in view, the most important first
     std::map<int, QImage> poiIcons_;
 };
 

@@ -31,6 +31,15 @@ public:
         QCoreApplication::sendEvent(&map, &release);
     }
 
+    // Long enough for a moving view to be drawn in full.
+    static void waitForRest()
+    {
+        QElapsedTimer rest;
+        rest.start();
+        while (rest.elapsed() < 600)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
     // Sampled pixels whose colours differ by more than `tolerance` in a channel.
     static int CountDiffering(const QImage& a, const QImage& b, int tolerance = 0)
     {
@@ -123,10 +132,7 @@ TEST_F(KeldaMapControlTest, MovingViewShowsTheLastFrameAndSharpensAtRest)
 
     map.ZoomAt(1.5, 400, 300, 0);
     const QImage scaled = map.grab().toImage();
-    QElapsedTimer rest;
-    rest.start();
-    while (rest.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitForRest();
     const QImage sharp = map.grab().toImage();
     EXPECT_GT(CountDiffering(before, scaled), 1000);
     EXPECT_GT(CountDiffering(scaled, sharp), 100); // the scaled frame was a stand-in
@@ -179,6 +185,21 @@ TEST_F(KeldaMapControlTest, FollowModesTurnWithTheCourseAndRoundTripCoordinates)
     }
     map.SetGpsFix(std::nan(""), 39.7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 1, 1); // ignored
     EXPECT_NEAR(map.GetMapCenterLongitude(), 116.2, 1e-9);
+}
+
+// While the view follows the vehicle heading-up, the ground comes from tiles; at rest the frame
+// is the full draw.
+TEST_F(KeldaMapControlTest, FollowedVehicleDrawsFromTilesAndSharpensAtRest)
+{
+    map.show();
+    map.SetMapView(116.25, 39.75, 10);
+    map.SetViewMode(2);
+    map.SetGpsFix(116.25, 39.75, 0, 37, 40, 2024, 5, 1, 8, 30, 0, 5, 1, 1);
+    const QImage moving = map.grab().toImage();
+    waitForRest();
+    const QImage sharp = map.grab().toImage();
+    EXPECT_GT(CountDiffering(moving, sharp), 0);       // a stand-in while moving
+    EXPECT_LT(CountDiffering(moving, sharp, 48), 300); // of the same map
 }
 
 TEST_F(KeldaMapControlTest, DrawsRoadsInDayAndNightPalettes)
