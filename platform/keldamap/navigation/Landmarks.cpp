@@ -1,5 +1,7 @@
 #include "keldamap/navigation/Landmarks.h"
 
+#include "keldamap/navigation/HeapBytes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -88,6 +90,11 @@ void Landmarks::clear()
     count_ = 0;
     distance_.clear();
     time_.clear();
+}
+
+std::size_t Landmarks::memoryBytes() const
+{
+    return HeapBytes(distance_) + HeapBytes(time_);
 }
 
 void Landmarks::build(const RoadNetwork& net)

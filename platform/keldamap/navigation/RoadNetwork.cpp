@@ -1,5 +1,6 @@
 #include "keldamap/navigation/RoadNetwork.h"
 
+#include "keldamap/navigation/HeapBytes.h"
 #include "keldamap/navigation/TurnClassifier.h"
 #include "keldamap/navigation/TurnCost.h"
 #include "keldamap/sheet/GeoMath.h"
@@ -88,6 +89,21 @@ double TurnDegrees(double fromBearing, double toBearing)
 void RoadNetwork::clear()
 {
     *this = RoadNetwork();
+}
+
+std::size_t RoadNetwork::memoryBytes() const
+{
+    std::size_t names = HeapBytes(names_);
+    // The name index: its buckets, and per name a node with a copy of the text.
+    names += nameIndex_.bucket_count() * sizeof(void*);
+    for (const auto& [text, index] : nameIndex_)
+        names += sizeof(void*) + sizeof(std::size_t) +
+                 sizeof(std::pair<std::string, std::uint32_t>) + HeapBytes(text);
+    return names + HeapBytes(nodes_) + HeapBytes(unit_) + HeapBytes(edges_) + HeapBytes(shapes_) +
+           HeapBytes(firstArc_) + HeapBytes(arcs_) + HeapBytes(firstIncoming_) +
+           HeapBytes(incoming_) + HeapBytes(componentEdges_) + HeapBytes(leaveBearing_) +
+           HeapBytes(arriveBearing_) + HeapBytes(firstNodeEdge_) + HeapBytes(nodeEdges_) +
+           HeapBytes(firstInCell_) + HeapBytes(cellSegments_);
 }
 
 const std::string& RoadNetwork::name(std::uint32_t index) const

@@ -168,6 +168,9 @@ public:
         return componentEdges_[component];
     }
 
+    // Bytes the network's containers hold on the heap.
+    std::size_t memoryBytes() const;
+
 private:
     struct Segment
     {
