@@ -15,14 +15,11 @@ namespace {
 
 std::vector<std::uint32_t> ChooseLandmarks(const RoadNetwork& net, int count)
 {
-    std::uint32_t largest = 0;
-    for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
-        if (net.componentEdges(net.edge(e).component) > net.componentEdges(largest))
-            largest = net.edge(e).component;
+    const std::uint32_t largest = net.largestComponent();
     std::vector<std::uint32_t> nodes;
     double sumLon = 0, sumLat = 0;
     for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
-        if (net.edge(e).component == largest) {
+        if (net.componentOf(e) == largest) {
             nodes.push_back(net.edge(e).from);
             sumLon += net.node(net.edge(e).from).lon;
             sumLat += net.node(net.edge(e).from).lat;
@@ -74,8 +71,10 @@ void Costs(const RoadNetwork& net, std::uint32_t origin, RoutePreference prefere
         if (c != cost[n])
             continue;
         if (backward) {
-            for (const IncomingArc* a = net.incomingBegin(n); a != net.incomingEnd(n); ++a)
-                relax(a->tail, c + (byDistance ? a->distanceCost : a->timeCost));
+            for (const IncomingArc* a = net.incomingBegin(n); a != net.incomingEnd(n); ++a) {
+                const NetworkArc& arc = net.arc(a->arc);
+                relax(a->tail, c + (byDistance ? arc.distanceCost : arc.timeCost));
+            }
         } else {
             for (const NetworkArc* a = net.arcsBegin(n); a != net.arcsEnd(n); ++a)
                 relax(a->head, c + (byDistance ? a->distanceCost : a->timeCost));

@@ -72,14 +72,11 @@ void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
 {
     const RoadNetwork& net = f.network;
     std::vector<std::uint32_t> inLargest(net.nodeCount(), 0);
-    std::uint32_t largest = 0;
-    for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
-        if (net.componentEdges(net.edge(e).component) > net.componentEdges(largest))
-            largest = net.edge(e).component;
+    const std::uint32_t largest = net.largestComponent();
     GeoBox box;
     std::vector<std::uint32_t> nodes;
     for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
-        if (net.edge(e).component == largest && !inLargest[net.edge(e).from]) {
+        if (net.componentOf(e) == largest && !inLargest[net.edge(e).from]) {
             inLargest[net.edge(e).from] = 1;
             nodes.push_back(net.edge(e).from);
             box.extend(net.node(net.edge(e).from));
@@ -99,11 +96,12 @@ void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
 
 Fixture& Grid()
 {
-    static const RoadGraphSheet graph = testing::MakeGridGraph(720, 720, 120, 3);
+    static const auto graph =
+        std::make_shared<const RoadGraphSheet>(testing::MakeGridGraph(720, 720, 120, 3));
     static Fixture f;
     if (!f.ready) {
-        f.sheet = &graph;
-        f.network.build({&graph});
+        f.sheet = graph.get();
+        f.network.build({graph});
         f.landmarks.build(f.network);
         ChoosePairs(f, 0.0, 17);
     }
@@ -126,12 +124,12 @@ Fixture& SampleSheet()
     static Fixture f;
     const MapData* data = SampleMap();
     if (!f.ready && data) {
-        const LoadedSheet* biggest = nullptr;
+        std::shared_ptr<const LoadedSheet> biggest;
         for (const auto& sheet : data->sheets())
             if (!biggest || sheet->content.roads.edges.size() > biggest->content.roads.edges.size())
-                biggest = sheet.get();
+                biggest = sheet;
         f.sheet = &biggest->content.roads;
-        f.network.build({f.sheet});
+        f.network.build({std::shared_ptr<const RoadGraphSheet>(biggest, f.sheet)});
         f.landmarks.build(f.network);
         ChoosePairs(f, 0.4, 29);
     }
@@ -236,7 +234,11 @@ void BuildLandmarks(benchmark::State& state, Fixture& f)
 
 // ---- Generated road networks -------------------------------------------------------------
 
-constexpr int kQuerySet = 200;
+// Legs per query set: fewer on the largest networks, where a time query takes seconds.
+int QuerySetSize(int millions)
+{
+    return millions > 4 ? 100 : 200;
+}
 constexpr int kSnaps = 20000;
 constexpr double kSnapMetres = 3000; // as the engine snaps route points
 
@@ -276,17 +278,14 @@ struct QuerySet
 QuerySet MakeQuerySet(const RoadNetwork& net, int count, std::uint32_t seed)
 {
     QuerySet set;
-    std::uint32_t largest = 0;
-    for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
-        if (net.componentEdges(net.edge(e).component) > net.componentEdges(largest))
-            largest = net.edge(e).component;
+    const std::uint32_t largest = net.largestComponent();
     std::mt19937 rng(seed);
     std::uniform_int_distribution<std::uint32_t> edge(0, std::uint32_t(net.edgeCount() - 1));
     std::uniform_real_distribution<double> share(0, 1);
     auto position = [&] {
         for (;;) {
             const std::uint32_t e = edge(rng);
-            if (net.edge(e).component != largest)
+            if (net.componentOf(e) != largest)
                 continue;
             RoadPosition p;
             p.edge = e;
@@ -347,13 +346,14 @@ GeneratedRoads& Generated(int millions)
     roads = GeneratedRoads();
     roads.edges = edges;
     Clock::time_point start = Clock::now();
-    const RoadGraphSheet graph = testing::MakeRoadHierarchyGraph(edges, 7);
+    const auto graph =
+        std::make_shared<const RoadGraphSheet>(testing::MakeRoadHierarchyGraph(edges, 7));
     roads.generateSeconds = Seconds(start);
 
     auto planning = std::make_shared<PlanningNetwork>();
     double resident = ResidentBytes();
     start = Clock::now();
-    planning->network.build({&graph});
+    planning->network.build({graph});
     roads.networkSeconds = Seconds(start);
     roads.networkResident = ResidentBytes() - resident;
     resident = ResidentBytes();
@@ -361,7 +361,7 @@ GeneratedRoads& Generated(int millions)
     planning->landmarks.build(planning->network);
     roads.landmarksSeconds = Seconds(start);
     roads.landmarksResident = ResidentBytes() - resident;
-    roads.queries = MakeQuerySet(planning->network, kQuerySet, 11);
+    roads.queries = MakeQuerySet(planning->network, QuerySetSize(millions), 11);
     roads.planning = std::move(planning);
     return roads;
 }
