@@ -757,10 +757,12 @@ RoadPosition RoadNetwork::snap(GeoPoint p, double maxMetres) const
             const double len2 = dx * dx + dy * dy;
             const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
             const double d = std::hypot(ax + t * dx, ay + t * dy);
-            if (d < bestAny.distance || (d == bestAny.distance && edge < bestAny.edge))
-                bestAny = {d, edge, i, t};
-            if (big && (d < best.distance || (d == best.distance && edge < best.edge)))
-                best = {d, edge, i, t};
+            if (d <= maxMetres) {
+                if (d < bestAny.distance || (d == bestAny.distance && edge < bestAny.edge))
+                    bestAny = {d, edge, i, t};
+                if (big && (d < best.distance || (d == best.distance && edge < best.edge)))
+                    best = {d, edge, i, t};
+            }
             ax = bx;
             ay = by;
         }
@@ -781,7 +783,7 @@ RoadPosition RoadNetwork::snap(GeoPoint p, double maxMetres) const
         });
     }
     const Candidate& chosen = best.edge != kNoEdge ? best : bestAny;
-    if (chosen.edge == kNoEdge || chosen.distance > maxMetres)
+    if (chosen.edge == kNoEdge)
         return none;
 
     const NetworkEdge& e = edges_[chosen.edge];

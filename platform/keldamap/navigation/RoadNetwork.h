@@ -163,7 +163,8 @@ public:
     GeoPoint pointAlong(std::uint32_t e, double offsetM, double* bearing = nullptr) const;
 
     // The nearest point on a road within `maxMetres`, preferring roads of the network's larger
-    // parts (a point is rarely meant to lie on a cut-off fragment). Invalid when none is near.
+    // parts within that reach (a point is rarely meant to lie on a cut-off fragment): a part of
+    // fewer than 50 edges is taken only when no larger one is in reach. Invalid when none is near.
     RoadPosition snap(GeoPoint p, double maxMetres) const;
 
     // The weakly connected part of the network an edge belongs to, and how many edges it has.
