@@ -90,10 +90,10 @@ std::array<double, 3> RoadNetwork::UnitVector(GeoPoint p)
 std::size_t RoadNetwork::memoryBytes() const
 {
     std::size_t bytes = HeapBytes(sheets_) + HeapBytes(sheetEdges_) + HeapBytes(nodes_) +
-                        HeapBytes(edges_) + HeapBytes(names_) + HeapBytes(firstArc_) +
-                        HeapBytes(arcs_) + HeapBytes(firstIncoming_) + HeapBytes(incoming_) +
-                        HeapBytes(nodeComponent_) + HeapBytes(componentEdges_) +
-                        HeapBytes(bearings_) + HeapBytes(snapGrids_);
+                        HeapBytes(unit_) + HeapBytes(edges_) + HeapBytes(names_) +
+                        HeapBytes(firstArc_) + HeapBytes(arcs_) + HeapBytes(firstIncoming_) +
+                        HeapBytes(incoming_) + HeapBytes(nodeComponent_) +
+                        HeapBytes(componentEdges_) + HeapBytes(bearings_) + HeapBytes(snapGrids_);
     for (const SnapGrid& grid : snapGrids_)
         bytes += grid.memoryBytes();
     return bytes;
@@ -301,6 +301,9 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
     boundaries.join(joiner, *this);
     nodes_.shrink_to_fit();
     edges_.shrink_to_fit();
+    unit_.resize(nodes_.size());
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        unit_[i] = UnitVector(nodes_[i]);
     buildArcs();
     buildJunctions();
     buildComponents();

@@ -146,7 +146,7 @@ public:
     // Fastest speed of any edge, for the time heuristic.
     double maxSpeedKmh() const { return maxSpeedKmh_; }
     // Point of the node on the unit sphere, for straight-line lower bounds.
-    std::array<double, 3> unitVector(std::uint32_t n) const { return UnitVector(nodes_[n]); }
+    const std::array<double, 3>& unitVector(std::uint32_t n) const { return unit_[n]; }
     static std::array<double, 3> UnitVector(GeoPoint p);
 
     // The edge's points in its drawn direction, end nodes included.
@@ -214,6 +214,7 @@ private:
     std::vector<std::shared_ptr<const RoadGraphSheet>> sheets_;
     std::vector<std::uint32_t> sheetEdges_;
     std::vector<GeoPoint> nodes_;
+    std::vector<std::array<double, 3>> unit_; // kept: the searches' bounds read it at every node
     std::vector<NetworkEdge> edges_;
     std::vector<std::string> names_;
     std::vector<std::uint32_t> firstArc_;
