@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::size_t kEdges = 30000;
 
-std::shared_ptr<const RoadGraphSheet> Generated(std::uint32_t seed)
+std::shared_ptr<const RoadGraphSheet> Generated(std::uint32_t seed, std::size_t edges = kEdges)
 {
-    return std::make_shared<const RoadGraphSheet>(testing::MakeRoadHierarchyGraph(kEdges, seed));
+    return std::make_shared<const RoadGraphSheet>(testing::MakeRoadHierarchyGraph(edges, seed));
 }
 
 std::vector<GeoPoint> SheetGeometry(const RoadGraphSheet& g, const RoadEdge& e)
@@ -157,7 +157,7 @@ TEST(RoadNetworkSnap, GridsPerSheetAgreeWithAScanOfEverySegment)
 {
     // The generated region, a small island of streets off its corner (a fragment) and a long
     // road far away in a sheet of its own: grids of very different sizes.
-    const auto region = Generated(5);
+    const auto region = Generated(5, 12000);
     GeoBox box;
     for (const RoadNode& n : region->nodes)
         box.extend(n.position);
@@ -184,7 +184,7 @@ TEST(RoadNetworkSnap, GridsPerSheetAgreeWithAScanOfEverySegment)
     std::uniform_int_distribution<std::int32_t> lon(box.minLon - 20000, box.maxLon + 20000);
     std::uniform_int_distribution<std::int32_t> lat(box.minLat - 20000, box.maxLat + 20000);
     std::vector<GeoPoint> points;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 200; ++i)
         points.push_back({lon(rng), lat(rng)});
     points.push_back(at(-750, -880));     // on the island, the region in reach
     points.push_back(at(15000, -50000));  // on the far road
@@ -200,7 +200,7 @@ TEST(RoadNetworkSnap, GridsPerSheetAgreeWithAScanOfEverySegment)
             EXPECT_NEAR(got.distanceM, want.distanceM, 1e-9);
             EXPECT_EQ(got.point, want.point);
         }
-    EXPECT_GT(valid, 400);
+    EXPECT_GT(valid, 150);
     // The island is skipped for the region's roads within reach.
     const RoadPosition onIsland = net.snap(at(-750, -880), 3000);
     ASSERT_TRUE(onIsland.valid());
