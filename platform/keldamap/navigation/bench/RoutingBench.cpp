@@ -22,6 +22,8 @@
 //                  and 95th percentile in milliseconds, nodes settled
 //     Snap         random points of the network's extent snapped onto it; counters: median and
 //                  95th percentile in microseconds
+//   Country/Snap   the same on the 1 M network beside a sheet of national roads across the whole
+//                  country, as the overview sheet lies around the detailed ones
 
 #include "keldamap/MapData.h"
 #include "keldamap/navigation/Landmarks.h"
@@ -409,12 +411,9 @@ void TodaysSearch(benchmark::State& state, int millions, RoutePreference prefere
     state.counters["settled"] = double(settled) / double(roads.queries.legs.size());
 }
 
-void Snap(benchmark::State& state, int millions)
+// Snaps random points of `box` onto the network.
+void SnapIn(benchmark::State& state, const RoadNetwork& net, const GeoBox& box)
 {
-    const RoadNetwork& net = Generated(millions).planning->network;
-    GeoBox box;
-    for (std::uint32_t n = 0; n < net.nodeCount(); ++n)
-        box.extend(net.node(n));
     std::mt19937 rng(5);
     std::uniform_int_distribution<std::int32_t> lon(box.minLon, box.maxLon);
     std::uniform_int_distribution<std::int32_t> lat(box.minLat, box.maxLat);
@@ -436,6 +435,64 @@ void Snap(benchmark::State& state, int millions)
     state.counters["medianUs"] = Percentile(micros, 0.5);
     state.counters["p95Us"] = Percentile(micros, 0.95);
     state.counters["snapped"] = snapped;
+}
+
+GeoBox NodeBox(const RoadNetwork& net)
+{
+    GeoBox box;
+    for (std::uint32_t n = 0; n < net.nodeCount(); ++n)
+        box.extend(net.node(n));
+    return box;
+}
+
+void Snap(benchmark::State& state, int millions)
+{
+    const RoadNetwork& net = Generated(millions).planning->network;
+    SnapIn(state, net, NodeBox(net));
+}
+
+// National roads across the country: a grid of long roads two degrees apart.
+RoadGraphSheet NationalRoads()
+{
+    RoadGraphSheet g;
+    g.id = {1, 2};
+    constexpr int kColumns = 31, kRows = 18; // 74..134 E, 18..52 N
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x)
+            g.nodes.push_back({GeoPointFromDegrees(74 + 2 * x, 18 + 2 * y), 0});
+    auto road = [&](int a, int b) {
+        RoadEdge e;
+        e.from = std::uint32_t(a);
+        e.to = std::uint32_t(b);
+        e.roadClass = FeatureClass::Trunk;
+        e.firstShape = std::uint32_t(g.shapes.size());
+        e.shapeCount = 40;
+        const GeoPoint p = g.nodes[e.from].position, q = g.nodes[e.to].position;
+        for (int k = 1; k <= 40; ++k)
+            g.shapes.push_back(
+                {p.lon + (q.lon - p.lon) * k / 41, p.lat + (q.lat - p.lat) * k / 41});
+        g.edges.push_back(e);
+    };
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            if (x + 1 < kColumns)
+                road(y * kColumns + x, y * kColumns + x + 1);
+            if (y + 1 < kRows)
+                road(y * kColumns + x, (y + 1) * kColumns + x);
+        }
+    return g;
+}
+
+void CountrySnap(benchmark::State& state)
+{
+    const RoadNetwork& region = Generated(1).planning->network;
+    const GeoBox box = NodeBox(region);
+    static RoadNetwork country;
+    if (country.edgeCount() == 0)
+        country.build(
+            {std::make_shared<const RoadGraphSheet>(testing::MakeRoadHierarchyGraph(1000000, 7)),
+             std::make_shared<const RoadGraphSheet>(NationalRoads())});
+    SnapIn(state, country, box);
 }
 
 void RegisterGenerated(int millions)
@@ -482,6 +539,9 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     RegisterGenerated(1);
+    benchmark::RegisterBenchmark("Roads/Country/Snap", CountrySnap)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     RegisterGenerated(4);
     const char* large = std::getenv("ORVIX_BENCH_LARGE_NETWORKS");
     if (large && std::string(large) == "1") {
