@@ -40,7 +40,8 @@ public:
                   int folder = 0);
     void clear();
 
-    const std::vector<std::unique_ptr<LoadedSheet>>& sheets() const { return sheets_; }
+    // Sheets are shared (the road network holds their road graphs) and never change once added.
+    const std::vector<std::shared_ptr<const LoadedSheet>>& sheets() const { return sheets_; }
     const LoadedSheet* findSheet(int sheet) const;
     // The extent the sheets declare: what they map, without the land drawn around it.
     GeoBox bounds() const;
@@ -83,7 +84,7 @@ private:
     void index(LoadedSheet& sheet);
     std::vector<std::uint32_t>& stamps(std::size_t size) const;
 
-    std::vector<std::unique_ptr<LoadedSheet>> sheets_;
+    std::vector<std::shared_ptr<const LoadedSheet>> sheets_;
     std::uint64_t generation_ = 0;
     // Visit marks for de-duplicating grid hits; one query at a time (the UI thread).
     mutable std::vector<std::uint32_t> stampBuffer_;

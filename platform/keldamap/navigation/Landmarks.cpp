@@ -1,6 +1,7 @@
 #include "keldamap/navigation/Landmarks.h"
 
 #include "sheet/GeoMath.h"
+#include "keldamap/navigation/HeapBytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,14 +16,11 @@ namespace {
 
 std::vector<std::uint32_t> ChooseLandmarks(const RoadNetwork& net, int count)
 {
-    std::uint32_t largest = 0;
-    for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
-        if (net.componentEdges(net.edge(e).component) > net.componentEdges(largest))
-            largest = net.edge(e).component;
+    const std::uint32_t largest = net.largestComponent();
     std::vector<std::uint32_t> nodes;
     double sumLon = 0, sumLat = 0;
     for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
-        if (net.edge(e).component == largest) {
+        if (net.componentOf(e) == largest) {
             nodes.push_back(net.edge(e).from);
             sumLon += net.node(net.edge(e).from).lon;
             sumLat += net.node(net.edge(e).from).lat;
@@ -73,8 +71,10 @@ void Costs(const RoadNetwork& net, std::uint32_t origin, RoutePreference prefere
         if (c != cost[n])
             continue;
         if (backward) {
-            for (const IncomingArc* a = net.incomingBegin(n); a != net.incomingEnd(n); ++a)
-                relax(a->tail, c + (byDistance ? a->distanceCost : a->timeCost));
+            for (const IncomingArc* a = net.incomingBegin(n); a != net.incomingEnd(n); ++a) {
+                const NetworkArc& arc = net.arc(a->arc);
+                relax(a->tail, c + (byDistance ? arc.distanceCost : arc.timeCost));
+            }
         } else {
             for (const NetworkArc* a = net.arcsBegin(n); a != net.arcsEnd(n); ++a)
                 relax(a->head, c + (byDistance ? a->distanceCost : a->timeCost));
@@ -89,6 +89,11 @@ void Landmarks::clear()
     count_ = 0;
     distance_.clear();
     time_.clear();
+}
+
+std::size_t Landmarks::memoryBytes() const
+{
+    return HeapBytes(distance_) + HeapBytes(time_);
 }
 
 void Landmarks::build(const RoadNetwork& net)

@@ -35,6 +35,9 @@ public:
         return table.data() + std::size_t(node) * 2 * count_;
     }
 
+    // Bytes the cost tables hold.
+    std::size_t memoryBytes() const;
+
 private:
     int count_ = 0;
     std::vector<std::uint32_t> distance_;

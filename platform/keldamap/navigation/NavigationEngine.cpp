@@ -35,23 +35,12 @@ QString Q(const std::string& s)
 std::vector<NetworkSheet> NetworkSheetsOf(const MapData& map)
 {
     std::vector<NetworkSheet> sheets;
-    for (const auto& sheet : map.sheets())
-        sheets.push_back({&sheet->content.roads, SheetCoverage::of(sheet->content)});
-    return sheets;
-}
-
-namespace {
-
-std::vector<SheetRoads> SheetRoadsOf(const MapData& map)
-{
-    std::vector<SheetRoads> sheets;
     sheets.reserve(map.sheets().size());
     for (const auto& sheet : map.sheets())
-        sheets.push_back({sheet->content.roads, SheetCoverage::of(sheet->content)});
+        sheets.push_back({std::shared_ptr<const RoadGraphSheet>(sheet, &sheet->content.roads),
+                          SheetCoverage::of(sheet->content)});
     return sheets;
 }
-
-} // namespace
 
 NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
                                    VehicleFunction moveVehicle, RepaintFunction repaint)
@@ -96,7 +85,7 @@ void NavigationEngine::refreshNetwork()
     if (map_.generation() == networkGeneration_)
         return;
     networkGeneration_ = map_.generation();
-    planner_.rebuild(SheetRoadsOf(map_));
+    planner_.rebuild(NetworkSheetsOf(map_));
 }
 
 void NavigationEngine::awaitNetwork()

@@ -1,5 +1,6 @@
 #include "keldamap/navigation/RoadNetwork.h"
 
+#include "keldamap/navigation/HeapBytes.h"
 #include "keldamap/navigation/TurnClassifier.h"
 #include "keldamap/navigation/TurnCost.h"
 #include "sheet/GeoMath.h"
@@ -20,17 +21,6 @@ constexpr double kMetresPerUnit = kEarthMeanRadiusMetres * kRadiansPerDegree / k
 // A road part with fewer edges is a fragment that points snap to only when nothing else is near.
 constexpr std::uint32_t kFragmentEdges = 50;
 constexpr std::uint32_t kNoSheet = 0xFFFFFFFFu;
-// The grid aims at this many segments per cell, within these cell sizes.
-constexpr double kSegmentsPerCell = 4;
-constexpr std::int32_t kMinCellUnits = 300; // about 100 m
-constexpr std::int32_t kMaxGridSide = 2048;
-
-std::array<double, 3> UnitVector(GeoPoint p)
-{
-    const double lon = UnitsToDegrees(p.lon) * kRadiansPerDegree;
-    const double lat = UnitsToDegrees(p.lat) * kRadiansPerDegree;
-    return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-}
 
 // Two 32-bit numbers as one hash key: a grid cell, a pair of nodes.
 std::uint64_t CellKey(std::int64_t x, std::int64_t y)
@@ -86,6 +76,25 @@ double TurnDegrees(double fromBearing, double toBearing)
 void RoadNetwork::clear()
 {
     *this = RoadNetwork();
+}
+
+std::array<double, 3> RoadNetwork::UnitVector(GeoPoint p)
+{
+    const double lon = UnitsToDegrees(p.lon) * kRadiansPerDegree;
+    const double lat = UnitsToDegrees(p.lat) * kRadiansPerDegree;
+    return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+}
+
+std::size_t RoadNetwork::memoryBytes() const
+{
+    std::size_t bytes = HeapBytes(sheets_) + HeapBytes(sheetEdges_) + HeapBytes(nodes_) +
+                        HeapBytes(unit_) + HeapBytes(edges_) + HeapBytes(names_) +
+                        HeapBytes(firstArc_) + HeapBytes(arcs_) + HeapBytes(firstIncoming_) +
+                        HeapBytes(incoming_) + HeapBytes(nodeComponent_) +
+                        HeapBytes(componentEdges_) + HeapBytes(bearings_) + HeapBytes(snapGrids_);
+    for (const SnapGrid& grid : snapGrids_)
+        bytes += grid.memoryBytes();
+    return bytes;
 }
 
 const std::string& RoadNetwork::name(std::uint32_t index) const
@@ -155,6 +164,25 @@ private:
     std::unordered_map<std::uint64_t, std::vector<Entry>> cells_;
     std::unordered_map<std::uint32_t, std::uint32_t> sheetOf_; // the first sheet to take a node
     std::unordered_set<std::uint32_t> shared_;
+};
+
+// The network's road names, each text once.
+class RoadNetwork::NameIndex
+{
+public:
+    explicit NameIndex(std::vector<std::string>& names) : names_(names) {}
+
+    std::uint32_t of(const std::string& text)
+    {
+        auto [it, inserted] = index_.emplace(text, static_cast<std::uint32_t>(names_.size()));
+        if (inserted)
+            names_.push_back(text);
+        return it->second;
+    }
+
+private:
+    std::vector<std::string>& names_;
+    std::unordered_map<std::string, std::uint32_t> index_;
 };
 
 // The ends of roads at a more detailed sheet's boundary: the cut ends of the sheets it wins
@@ -236,10 +264,10 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
 };
 
-void RoadNetwork::build(const std::vector<const RoadGraphSheet*>& graphs)
+void RoadNetwork::build(const std::vector<std::shared_ptr<const RoadGraphSheet>>& graphs)
 {
     std::vector<NetworkSheet> sheets;
-    for (const RoadGraphSheet* g : graphs)
+    for (const auto& g : graphs)
         sheets.push_back({g, SheetCoverage()});
     buildLayered(sheets);
 }
@@ -249,6 +277,7 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
     clear();
     NodeJoiner joiner(nodes_);
     BoundaryJoiner boundaries;
+    NameIndex names(names_);
     auto area = [](const NetworkSheet& s) {
         return s.coverage.empty() ? std::numeric_limits<double>::infinity() : s.coverage.areaKm2();
     };
@@ -262,21 +291,26 @@ void RoadNetwork::buildLayered(const std::vector<NetworkSheet>& sheets)
                 (area(sheets[j]) < area(sheets[i]) ||
                  (area(sheets[j]) == area(sheets[i]) && j < i)))
                 over.push_back(static_cast<std::uint32_t>(j));
-        addSheet(sheets, static_cast<std::uint32_t>(i), over, joiner, boundaries);
+        sheets_.push_back(sheets[i].roads);
+        sheetEdges_.push_back(static_cast<std::uint32_t>(edges_.size()));
+        addSheet(sheets, static_cast<std::uint32_t>(i), over, joiner, boundaries, names);
     }
+    sheetEdges_.push_back(static_cast<std::uint32_t>(edges_.size()));
     boundaries.join(joiner, *this);
+    nodes_.shrink_to_fit();
+    edges_.shrink_to_fit();
     unit_.resize(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i)
         unit_[i] = UnitVector(nodes_[i]);
     buildArcs();
     buildJunctions();
     buildComponents();
-    buildGrid();
+    buildSnapGrids();
 }
 
 void RoadNetwork::addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_t sheet,
                            const std::vector<std::uint32_t>& over, NodeJoiner& joiner,
-                           BoundaryJoiner& boundaries)
+                           BoundaryJoiner& boundaries, NameIndex& names)
 {
     const RoadGraphSheet& graph = *sheets[sheet].roads;
     auto endOf = [](const RoadEdge& re, std::uint32_t node, bool atFrom) {
@@ -327,7 +361,6 @@ void RoadNetwork::addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_
     std::vector<GeoPoint> geometry;
     std::vector<double> along, shares;
     std::vector<std::pair<double, std::uint32_t>> cuts; // distance along, the cutting sheet
-    std::vector<GeoPoint> inner;
     for (const RoadEdge& re : graph.edges) {
         if (!valid(re))
             continue;
@@ -348,8 +381,8 @@ void RoadNetwork::addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_
         const double drawn = along.back();
         const double length = std::max(drawn, re.lengthDecimetres / 10.0);
         if (!overlapped) {
-            addEdge(re, graph, graphNode(re, true), graphNode(re, false),
-                    {geometry.begin() + 1, geometry.end() - 1}, length);
+            const std::uint32_t a = graphNode(re, true), z = graphNode(re, false);
+            addEdge(re, graph, a, z, re.firstShape, re.shapeCount, length, names);
             continue;
         }
 
@@ -394,30 +427,35 @@ void RoadNetwork::addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_
             if (std::any_of(over.begin(), over.end(),
                             [&](std::uint32_t j) { return sheets[j].coverage.contains(middle); }))
                 continue;
-            inner.clear();
-            for (std::size_t k = 1; k + 1 < geometry.size(); ++k)
-                if (along[k] > from && along[k] < to)
-                    inner.push_back(geometry[k]);
+            // The inner points strictly between the cuts: a run of the edge's own.
+            std::size_t first = 1;
+            while (first + 1 < geometry.size() && !(along[first] > from))
+                ++first;
+            std::size_t end = first;
+            while (end + 1 < geometry.size() && along[end] < to)
+                ++end;
             const std::uint32_t a = b == 0 ? graphNode(re, true) : cutEnd(bounds[b], true);
             const std::uint32_t z =
                 b + 2 == bounds.size() ? graphNode(re, false) : cutEnd(bounds[b + 1], false);
-            addEdge(re, graph, a, z, inner, (to - from) * scale);
+            addEdge(re, graph, a, z, re.firstShape + static_cast<std::uint32_t>(first - 1),
+                    static_cast<std::uint32_t>(end - first), (to - from) * scale, names);
         }
     }
 }
 
 void RoadNetwork::addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::uint32_t from,
-                          std::uint32_t to, const std::vector<GeoPoint>& shape, double lengthM)
+                          std::uint32_t to, std::uint32_t firstShape, std::uint32_t shapeCount,
+                          double lengthM, NameIndex& names)
 {
     NetworkEdge e;
     e.from = from;
     e.to = to;
-    e.firstShape = static_cast<std::uint32_t>(shapes_.size());
-    e.shapeCount = static_cast<std::uint32_t>(shape.size());
-    shapes_.insert(shapes_.end(), shape.begin(), shape.end());
+    e.firstShape = firstShape;
+    e.shapeCount = shapeCount;
     double drawn = 0;
     GeoPoint at = nodes_[from];
-    for (GeoPoint p : shape) {
+    for (std::uint32_t i = 0; i < shapeCount; ++i) {
+        const GeoPoint p = graph.shapes[firstShape + i];
         drawn += DistanceMetres(at, p);
         at = p;
     }
@@ -429,12 +467,8 @@ void RoadNetwork::addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::
     e.roadClass = re.roadClass;
     e.flags = re.flags;
     const std::string& text = graph.strings.at(re.name);
-    if (re.name != kNoString && !text.empty()) {
-        auto [it, inserted] = nameIndex_.emplace(text, static_cast<std::uint32_t>(names_.size()));
-        if (inserted)
-            names_.push_back(text);
-        e.name = it->second;
-    }
+    if (re.name != kNoString && !text.empty())
+        e.name = names.of(text);
     maxSpeedKmh_ = std::max<double>(maxSpeedKmh_, e.speedKmh);
     edges_.push_back(e);
 }
@@ -444,7 +478,6 @@ void RoadNetwork::addConnector(const RoadEnd& cut, const RoadEnd& border, double
     NetworkEdge e;
     e.from = cut.node;
     e.to = border.node;
-    e.firstShape = static_cast<std::uint32_t>(shapes_.size());
     e.geometryM = e.lengthM = metres;
     e.roadClass = std::max(cut.roadClass, border.roadClass);
     e.speedKmh = std::min(cut.speedKmh, border.speedKmh);
@@ -518,35 +551,40 @@ void RoadNetwork::buildArcs()
     incoming_.resize(arcs_.size());
     fill.assign(firstIncoming_.begin(), firstIncoming_.end() - 1);
     for (std::uint32_t tail = 0; tail < nodes_.size(); ++tail)
-        for (std::uint32_t i = firstArc_[tail]; i < firstArc_[tail + 1]; ++i) {
-            const NetworkArc& a = arcs_[i];
-            incoming_[fill[a.head]++] = {tail, i, a.distanceCost, a.timeCost};
-        }
+        for (std::uint32_t i = firstArc_[tail]; i < firstArc_[tail + 1]; ++i)
+            incoming_[fill[arcs_[i].head]++] = {tail, i};
 }
 
 void RoadNetwork::buildJunctions()
 {
-    leaveBearing_.resize(arcs_.size());
-    arriveBearing_.resize(arcs_.size());
-    for (std::size_t i = 0; i < arcs_.size(); ++i) {
-        const NetworkArc& a = arcs_[i];
-        leaveBearing_[i] = exitBearing(a.edge, a.reversed, kJunctionArmMetres);
-        arriveBearing_[i] = exitBearing(a.edge, !a.reversed, kJunctionArmMetres) + 180;
-    }
-    firstNodeEdge_.assign(nodes_.size() + 1, 0);
-    for (const NetworkEdge& e : edges_) {
-        ++firstNodeEdge_[e.from + 1];
-        if (e.to != e.from)
-            ++firstNodeEdge_[e.to + 1];
-    }
-    for (std::size_t i = 1; i < firstNodeEdge_.size(); ++i)
-        firstNodeEdge_[i] += firstNodeEdge_[i - 1];
-    nodeEdges_.resize(firstNodeEdge_.back());
-    std::vector<std::uint32_t> fill(firstNodeEdge_.begin(), firstNodeEdge_.end() - 1);
-    for (std::uint32_t i = 0; i < edges_.size(); ++i) {
-        nodeEdges_[fill[edges_[i].from]++] = i;
-        if (edges_[i].to != edges_[i].from)
-            nodeEdges_[fill[edges_[i].to]++] = i;
+    bearings_.resize(edges_.size());
+    for (std::uint32_t e = 0; e < edges_.size(); ++e)
+        bearings_[e] = {static_cast<float>(exitBearing(e, false, kJunctionArmMetres)),
+                        static_cast<float>(exitBearing(e, true, kJunctionArmMetres))};
+}
+
+template <typename Visit> void RoadNetwork::forEachNodeEdge(std::uint32_t node, Visit visit) const
+{
+    // Every edge at a node has an arc leaving or arriving there; an edge open both ways (or a
+    // loop) has several, and counts once.
+    const NetworkArc* out = arcsBegin(node);
+    const NetworkArc* outEnd = arcsEnd(node);
+    auto leaves = [&](std::uint32_t e, const NetworkArc* end) {
+        for (const NetworkArc* a = out; a != end; ++a)
+            if (a->edge == e)
+                return true;
+        return false;
+    };
+    for (const NetworkArc* a = out; a != outEnd; ++a)
+        if (!leaves(a->edge, a))
+            visit(std::uint32_t(a->edge));
+    for (const IncomingArc* in = incomingBegin(node); in != incomingEnd(node); ++in) {
+        const std::uint32_t e = arcs_[in->arc].edge;
+        bool seen = leaves(e, outEnd);
+        for (const IncomingArc* before = incomingBegin(node); before != in && !seen; ++before)
+            seen = arcs_[before->arc].edge == e;
+        if (!seen)
+            visit(e);
     }
 }
 
@@ -555,7 +593,7 @@ std::uint32_t RoadNetwork::arcAlong(std::uint32_t e, bool reversed) const
     const NetworkEdge& edge = edges_[e];
     const std::uint32_t tail = reversed ? edge.to : edge.from;
     for (const NetworkArc* a = arcsBegin(tail); a != arcsEnd(tail); ++a)
-        if (a->edge == e && a->reversed == reversed)
+        if (a->edge == e && bool(a->reversed) == reversed)
             return arcIndex(*a);
     return kNoArc;
 }
@@ -564,16 +602,19 @@ std::uint32_t RoadNetwork::turnCost(const NetworkArc& in, const NetworkArc& out)
 {
     const std::uint32_t node = in.head;
     TurnSituation t;
-    t.turn = TurnDegrees(arriveBearing_[arcIndex(in)], leaveBearing_[arcIndex(out)]);
+    // Arriving by an arc is leaving its head the other way, turned round.
+    t.turn = TurnDegrees(double(bearings_[in.edge][in.reversed ? 0 : 1]) + 180,
+                         bearings_[out.edge][out.reversed ? 1 : 0]);
     t.turnsBack = in.edge == out.edge && in.reversed != out.reversed;
-    t.junction = firstNodeEdge_[node + 1] - firstNodeEdge_[node] >= 3;
     t.in = edges_[in.edge].roadClass;
     t.out = edges_[out.edge].roadClass;
-    for (std::uint32_t i = firstNodeEdge_[node]; i < firstNodeEdge_[node + 1]; ++i) {
-        const std::uint32_t e = nodeEdges_[i];
+    int roads = 0;
+    forEachNodeEdge(node, [&](std::uint32_t e) {
+        ++roads;
         if (e != in.edge && e != out.edge && BiggerRoad(edges_[e].roadClass, t.biggestOther))
             t.biggestOther = edges_[e].roadClass;
-    }
+    });
+    t.junction = roads >= 3;
     return TurnPenaltyMs(t);
 }
 
@@ -583,41 +624,57 @@ void RoadNetwork::buildComponents()
     for (const NetworkEdge& e : edges_)
         sets.join(e.from, e.to);
     std::unordered_map<std::uint32_t, std::uint32_t> idOf;
-    for (NetworkEdge& e : edges_) {
+    nodeComponent_.resize(nodes_.size());
+    for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
         auto [it, inserted] =
-            idOf.emplace(sets.find(e.from), static_cast<std::uint32_t>(componentEdges_.size()));
+            idOf.emplace(sets.find(n), static_cast<std::uint32_t>(componentEdges_.size()));
         if (inserted)
             componentEdges_.push_back(0);
-        e.component = it->second;
-        ++componentEdges_[e.component];
+        nodeComponent_[n] = it->second;
+    }
+    largestComponent_ = 0;
+    for (const NetworkEdge& e : edges_) {
+        const std::uint32_t c = nodeComponent_[e.from];
+        if (++componentEdges_[c] > componentEdges_[largestComponent_])
+            largestComponent_ = c;
     }
 }
 
-GeoPoint RoadNetwork::geometryPoint(const NetworkEdge& e, std::uint32_t i) const
+const GeoPoint* RoadNetwork::shapesOf(std::uint32_t e) const
+{
+    const auto s = static_cast<std::size_t>(
+        std::upper_bound(sheetEdges_.begin(), sheetEdges_.end(), e) - sheetEdges_.begin());
+    return s >= 1 && s <= sheets_.size() ? sheets_[s - 1]->shapes.data() : nullptr;
+}
+
+GeoPoint RoadNetwork::geometryPoint(const NetworkEdge& e, const GeoPoint* shapes,
+                                    std::uint32_t i) const
 {
     if (i == 0)
         return nodes_[e.from];
     if (i <= e.shapeCount)
-        return shapes_[e.firstShape + i - 1];
+        return shapes[e.firstShape + i - 1];
     return nodes_[e.to];
 }
 
 void RoadNetwork::edgeGeometry(std::uint32_t e, std::vector<GeoPoint>& out) const
 {
     const NetworkEdge& edge = edges_[e];
+    const GeoPoint* shapes = shapesOf(e);
     out.clear();
     out.reserve(edge.shapeCount + 2);
     for (std::uint32_t i = 0; i < edge.shapeCount + 2; ++i)
-        out.push_back(geometryPoint(edge, i));
+        out.push_back(geometryPoint(edge, shapes, i));
 }
 
 GeoPoint RoadNetwork::pointAlong(std::uint32_t e, double offsetM, double* bearing) const
 {
     const NetworkEdge& edge = edges_[e];
+    const GeoPoint* shapes = shapesOf(e);
     const std::uint32_t last = edge.shapeCount + 1;
     double walked = 0;
     for (std::uint32_t i = 0; i < last; ++i) {
-        const GeoPoint a = geometryPoint(edge, i), b = geometryPoint(edge, i + 1);
+        const GeoPoint a = geometryPoint(edge, shapes, i), b = geometryPoint(edge, shapes, i + 1);
         const double step = DistanceMetres(a, b);
         if (walked + step >= offsetM || i + 1 == last) {
             const double t = step > 0 ? std::clamp((offsetM - walked) / step, 0.0, 1.0) : 0.0;
@@ -636,8 +693,11 @@ GeoPoint RoadNetwork::pointAlong(std::uint32_t e, double offsetM, double* bearin
 double RoadNetwork::exitBearing(std::uint32_t e, bool reversed, double metres) const
 {
     const NetworkEdge& edge = edges_[e];
+    const GeoPoint* shapes = shapesOf(e);
     const std::uint32_t count = edge.shapeCount + 2;
-    auto at = [&](std::uint32_t i) { return geometryPoint(edge, reversed ? count - 1 - i : i); };
+    auto at = [&](std::uint32_t i) {
+        return geometryPoint(edge, shapes, reversed ? count - 1 - i : i);
+    };
     const GeoPoint start = at(0);
     double walked = 0;
     GeoPoint far = at(1);
@@ -650,103 +710,34 @@ double RoadNetwork::exitBearing(std::uint32_t e, bool reversed, double metres) c
     return BearingDegrees(start, far);
 }
 
-void RoadNetwork::buildGrid()
+void RoadNetwork::buildSnapGrids()
 {
-    std::size_t segments = 0;
-    gridBox_ = GeoBox();
-    for (const NetworkEdge& e : edges_) {
-        segments += e.shapeCount + 1;
-        for (std::uint32_t i = 0; i < e.shapeCount + 2; ++i)
-            gridBox_.extend(geometryPoint(e, i));
-    }
-    firstInCell_.clear();
-    cellSegments_.clear();
-    columns_ = rows_ = 0;
-    if (segments == 0)
-        return;
-    const double width = double(gridBox_.maxLon) - gridBox_.minLon + 1;
-    const double height = double(gridBox_.maxLat) - gridBox_.minLat + 1;
-    double cell = std::sqrt(width * height * kSegmentsPerCell / double(segments));
-    cell = std::max({cell, double(kMinCellUnits), width / kMaxGridSide, height / kMaxGridSide});
-    cellUnits_ = static_cast<std::int32_t>(std::ceil(cell));
-    columns_ = static_cast<std::int32_t>(width / cellUnits_) + 1;
-    rows_ = static_cast<std::int32_t>(height / cellUnits_) + 1;
-
-    // Every cell a segment passes through, by walking the grid along it.
-    auto forEachCell = [&](GeoPoint a, GeoPoint b, auto&& visit) {
-        const double x0 = (double(a.lon) - gridBox_.minLon) / cellUnits_;
-        const double y0 = (double(a.lat) - gridBox_.minLat) / cellUnits_;
-        const double x1 = (double(b.lon) - gridBox_.minLon) / cellUnits_;
-        const double y1 = (double(b.lat) - gridBox_.minLat) / cellUnits_;
-        auto column = [&](double x) {
-            return std::clamp<std::int32_t>(std::int32_t(x), 0, columns_ - 1);
-        };
-        auto row = [&](double y) {
-            return std::clamp<std::int32_t>(std::int32_t(y), 0, rows_ - 1);
-        };
-        std::int32_t ix = column(x0), iy = row(y0);
-        const std::int32_t ex = column(x1), ey = row(y1);
-        const double dx = x1 - x0, dy = y1 - y0;
-        const std::int32_t sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-        constexpr double inf = std::numeric_limits<double>::infinity();
-        double tMaxX = dx != 0 ? ((ix + (sx > 0 ? 1 : 0)) - x0) / dx : inf;
-        double tMaxY = dy != 0 ? ((iy + (sy > 0 ? 1 : 0)) - y0) / dy : inf;
-        const double tDeltaX = dx != 0 ? sx / dx : inf;
-        const double tDeltaY = dy != 0 ? sy / dy : inf;
-        for (std::int32_t guard = std::abs(ex - ix) + std::abs(ey - iy) + 1; guard >= 0; --guard) {
-            visit(iy * columns_ + ix);
-            if (ix == ex && iy == ey)
-                break;
-            if (tMaxX < tMaxY) {
-                ix += sx;
-                tMaxX += tDeltaX;
-            } else {
-                iy += sy;
-                tMaxY += tDeltaY;
-            }
-            if (ix < 0 || ix >= columns_ || iy < 0 || iy >= rows_)
-                break;
-        }
-    };
-
-    firstInCell_.assign(std::size_t(columns_) * rows_ + 1, 0);
-    for (const NetworkEdge& e : edges_)
-        for (std::uint32_t i = 0; i <= e.shapeCount; ++i)
-            forEachCell(geometryPoint(e, i), geometryPoint(e, i + 1),
-                        [&](std::int32_t c) { ++firstInCell_[std::size_t(c) + 1]; });
-    for (std::size_t i = 1; i < firstInCell_.size(); ++i)
-        firstInCell_[i] += firstInCell_[i - 1];
-    cellSegments_.resize(firstInCell_.back());
-    std::vector<std::uint32_t> fill(firstInCell_.begin(), firstInCell_.end() - 1);
-    for (std::uint32_t ei = 0; ei < edges_.size(); ++ei) {
-        const NetworkEdge& e = edges_[ei];
-        for (std::uint32_t i = 0; i <= e.shapeCount; ++i)
-            forEachCell(geometryPoint(e, i), geometryPoint(e, i + 1), [&](std::int32_t c) {
-                cellSegments_[fill[std::size_t(c)]++] = {ei, i};
-            });
+    snapGrids_.resize(sheetEdges_.size());
+    for (std::size_t g = 0; g < sheetEdges_.size(); ++g) {
+        const std::uint32_t first = sheetEdges_[g];
+        const std::uint32_t last = g + 1 < sheetEdges_.size()
+                                       ? sheetEdges_[g + 1]
+                                       : static_cast<std::uint32_t>(edges_.size());
+        snapGrids_[g].build(first, last, [&](std::uint32_t e, std::vector<GeoPoint>& points) {
+            edgeGeometry(e, points);
+        });
     }
 }
 
 RoadPosition RoadNetwork::snap(GeoPoint p, double maxMetres) const
 {
     RoadPosition none;
-    if (columns_ == 0 || !(maxMetres > 0))
+    if (!(maxMetres > 0))
         return none;
     const double cosLat = std::cos(UnitsToDegrees(p.lat) * kRadiansPerDegree);
-    const double cellMetres = cellUnits_ * kMetresPerUnit * std::max(cosLat, 0.05);
-    const double qx = (double(p.lon) - gridBox_.minLon) / cellUnits_;
-    const double qy = (double(p.lat) - gridBox_.minLat) / cellUnits_;
-    const std::int32_t cx = static_cast<std::int32_t>(std::floor(qx));
-    const std::int32_t cy = static_cast<std::int32_t>(std::floor(qy));
-    std::uint32_t largest = 0;
-    for (std::uint32_t n : componentEdges_)
-        largest = std::max(largest, n);
-    const std::uint32_t bigEnough = std::min(kFragmentEdges, largest);
+    const std::uint32_t bigEnough =
+        std::min(kFragmentEdges, edges_.empty() ? 0u : componentEdges_[largestComponent_]);
 
     struct Candidate
     {
         double distance = std::numeric_limits<double>::infinity();
-        Segment segment{kNoEdge, 0};
+        std::uint32_t edge = kNoEdge;
+        std::uint32_t segment = 0; // joins geometry points segment and segment + 1
         double t = 0;
     } best, bestAny;
 
@@ -754,54 +745,58 @@ RoadPosition RoadNetwork::snap(GeoPoint p, double maxMetres) const
         x = (double(g.lon) - p.lon) * kMetresPerUnit * cosLat;
         y = (double(g.lat) - p.lat) * kMetresPerUnit;
     };
-    auto consider = [&](const Segment& s) {
-        const NetworkEdge& e = edges_[s.edge];
-        double ax, ay, bx, by;
-        local(geometryPoint(e, s.index), ax, ay);
-        local(geometryPoint(e, s.index + 1), bx, by);
-        const double dx = bx - ax, dy = by - ay;
-        const double len2 = dx * dx + dy * dy;
-        const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
-        const double d = std::hypot(ax + t * dx, ay + t * dy);
-        if (d < bestAny.distance)
-            bestAny = {d, s, t};
-        if (componentEdges_[e.component] >= bigEnough && d < best.distance)
-            best = {d, s, t};
-    };
-
-    const std::int32_t maxRing = std::max({cx, columns_ - 1 - cx, cy, rows_ - 1 - cy, 0});
-    for (std::int32_t r = 0; r <= maxRing; ++r) {
-        const double reach = (r - 1) * cellMetres; // nothing unvisited lies nearer than this
-        if (reach > maxMetres || reach > best.distance)
-            break;
-        for (std::int32_t y = cy - r; y <= cy + r; ++y) {
-            if (y < 0 || y >= rows_)
-                continue;
-            const bool edgeRow = y == cy - r || y == cy + r;
-            for (std::int32_t x = cx - r; x <= cx + r; x += edgeRow ? 1 : 2 * r) {
-                if (x >= 0 && x < columns_) {
-                    const std::size_t c = std::size_t(y) * columns_ + x;
-                    for (std::uint32_t i = firstInCell_[c]; i < firstInCell_[c + 1]; ++i)
-                        consider(cellSegments_[i]);
-                }
-                if (r == 0)
-                    break;
+    const GeoPoint* shapes = nullptr;
+    auto consider = [&](std::uint32_t edge) {
+        const NetworkEdge& e = edges_[edge];
+        const bool big = componentEdges_[nodeComponent_[e.from]] >= bigEnough;
+        double ax, ay;
+        local(geometryPoint(e, shapes, 0), ax, ay);
+        for (std::uint32_t i = 0; i <= e.shapeCount; ++i) {
+            double bx, by;
+            local(geometryPoint(e, shapes, i + 1), bx, by);
+            const double dx = bx - ax, dy = by - ay;
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+            const double d = std::hypot(ax + t * dx, ay + t * dy);
+            if (d <= maxMetres) {
+                if (d < bestAny.distance || (d == bestAny.distance && edge < bestAny.edge))
+                    bestAny = {d, edge, i, t};
+                if (big && (d < best.distance || (d == best.distance && edge < best.edge)))
+                    best = {d, edge, i, t};
             }
+            ax = bx;
+            ay = by;
         }
+    };
+    // Nothing farther than the nearest road of a larger part, or than maxMetres, is wanted.
+    double within = maxMetres;
+    const double margin = maxMetres / (kMetresPerUnit * std::max(cosLat, 0.05));
+    for (std::size_t g = 0; g < snapGrids_.size(); ++g) {
+        const SnapGrid& grid = snapGrids_[g];
+        const GeoBox& box = grid.box();
+        if (grid.empty() || p.lon < box.minLon - margin || p.lon > box.maxLon + margin ||
+            p.lat < box.minLat - margin || p.lat > box.maxLat + margin)
+            continue;
+        shapes = g < sheets_.size() ? sheets_[g]->shapes.data() : nullptr;
+        grid.visitAround(p, &within, [&](std::uint32_t edge) {
+            consider(edge);
+            within = std::min(maxMetres, best.distance);
+        });
     }
-    const Candidate& chosen = best.segment.edge != kNoEdge ? best : bestAny;
-    if (chosen.segment.edge == kNoEdge || chosen.distance > maxMetres)
+    const Candidate& chosen = best.edge != kNoEdge ? best : bestAny;
+    if (chosen.edge == kNoEdge)
         return none;
 
-    const NetworkEdge& e = edges_[chosen.segment.edge];
+    const NetworkEdge& e = edges_[chosen.edge];
+    shapes = shapesOf(chosen.edge);
     double offset = 0;
-    for (std::uint32_t i = 0; i < chosen.segment.index; ++i)
-        offset += DistanceMetres(geometryPoint(e, i), geometryPoint(e, i + 1));
-    const GeoPoint a = geometryPoint(e, chosen.segment.index);
-    const GeoPoint b = geometryPoint(e, chosen.segment.index + 1);
+    for (std::uint32_t i = 0; i < chosen.segment; ++i)
+        offset += DistanceMetres(geometryPoint(e, shapes, i), geometryPoint(e, shapes, i + 1));
+    const GeoPoint a = geometryPoint(e, shapes, chosen.segment);
+    const GeoPoint b = geometryPoint(e, shapes, chosen.segment + 1);
     offset += DistanceMetres(a, b) * chosen.t;
     RoadPosition pos;
-    pos.edge = chosen.segment.edge;
+    pos.edge = chosen.edge;
     pos.offsetM = std::min<double>(offset, e.geometryM);
     pos.point = {
         static_cast<std::int32_t>(std::lround(a.lon + (double(b.lon) - a.lon) * chosen.t)),

@@ -15,16 +15,20 @@
 // straight distance between them, unnamed, of the lower road class and the lower speed of the
 // two roads, open in each direction that both roads allow (one-way when one of them is). Arcs
 // are stored per node (compressed rows) with their costs precomputed, both leaving and, for
-// searches from the destination, arriving; road segments are indexed on a grid for snapping points
-// onto roads.
+// searches from the destination, arriving; each sheet's roads are indexed on a grid of their own
+// for snapping points onto roads.
+//
+// The network shares the sheets' road graphs rather than copying them: an edge's inner points
+// are a run of its sheet's shape points, so the sheets are held for as long as the network.
 
 #include "keldamap/navigation/SheetCoverage.h"
 #include "sheet/SheetModel.h"
+#include "keldamap/navigation/SnapGrid.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kelda {
@@ -44,7 +48,7 @@ struct NetworkEdge
 {
     std::uint32_t from = 0; // network nodes, in the drawn direction
     std::uint32_t to = 0;
-    std::uint32_t firstShape = 0; // inner points, from -> to
+    std::uint32_t firstShape = 0; // inner points, from -> to, among its sheet's shape points
     std::uint32_t shapeCount = 0;
     double lengthM = 0;   // never shorter than its geometry
     double geometryM = 0; // length of the drawn geometry
@@ -52,7 +56,6 @@ struct NetworkEdge
     FeatureClass roadClass = FeatureClass::Residential;
     std::uint8_t flags = 0;         // FeatureFlag
     std::uint32_t name = kNoString; // index into RoadNetwork::names()
-    std::uint32_t component = 0;    // weakly connected part of the network
 
     bool forwardOpen() const { return !(flags & kOneWayBackward); }
     bool backwardOpen() const { return !(flags & kOneWayForward); }
@@ -61,20 +64,18 @@ struct NetworkEdge
 // One direction of travel along an edge.
 struct NetworkArc
 {
-    std::uint32_t head = 0;
-    std::uint32_t edge = 0;
-    std::uint32_t distanceCost = 0; // centimetres
-    std::uint32_t timeCost = 0;     // milliseconds
-    bool reversed = false;          // travels the edge against its drawn direction
+    std::uint32_t head;
+    std::uint32_t edge : 31;
+    std::uint32_t reversed : 1; // travels the edge against its drawn direction
+    std::uint32_t distanceCost; // centimetres
+    std::uint32_t timeCost;     // milliseconds
 };
 
-// An arc seen from its head: where it comes from and which arc it is.
+// An arc seen from its head: where it comes from and which arc it is (its costs are the arc's).
 struct IncomingArc
 {
     std::uint32_t tail = 0;
     std::uint32_t arc = 0; // index of the arc among all arcs
-    std::uint32_t distanceCost = 0;
-    std::uint32_t timeCost = 0;
 };
 
 // A point on a road: the edge, the distance along its geometry from its `from` node, the point
@@ -93,7 +94,7 @@ struct RoadPosition
 // another sheet.
 struct NetworkSheet
 {
-    const RoadGraphSheet* roads = nullptr;
+    std::shared_ptr<const RoadGraphSheet> roads;
     SheetCoverage coverage;
 };
 
@@ -107,10 +108,11 @@ public:
     // exactly, but their roads crossing the same boundary lie within a block of each other.
     static constexpr double kBoundaryJoinMetres = 300.0;
 
-    // Builds the network of the given sheets, layered as described above. Empty graphs are fine.
+    // Builds the network of the given sheets, layered as described above, and keeps the sheets'
+    // graphs. Empty graphs are fine.
     void buildLayered(const std::vector<NetworkSheet>& sheets);
     // The same without coverages: every road of every graph is routed.
-    void build(const std::vector<const RoadGraphSheet*>& graphs);
+    void build(const std::vector<std::shared_ptr<const RoadGraphSheet>>& graphs);
     void clear();
 
     std::size_t nodeCount() const { return nodes_.size(); }
@@ -145,6 +147,7 @@ public:
     double maxSpeedKmh() const { return maxSpeedKmh_; }
     // Point of the node on the unit sphere, for straight-line lower bounds.
     const std::array<double, 3>& unitVector(std::uint32_t n) const { return unit_[n]; }
+    static std::array<double, 3> UnitVector(GeoPoint p);
 
     // The edge's points in its drawn direction, end nodes included.
     void edgeGeometry(std::uint32_t e, std::vector<GeoPoint>& out) const;
@@ -160,20 +163,23 @@ public:
     GeoPoint pointAlong(std::uint32_t e, double offsetM, double* bearing = nullptr) const;
 
     // The nearest point on a road within `maxMetres`, preferring roads of the network's larger
-    // parts (a point is rarely meant to lie on a cut-off fragment). Invalid when none is near.
+    // parts within that reach (a point is rarely meant to lie on a cut-off fragment): a part of
+    // fewer than 50 edges is taken only when no larger one is in reach. Invalid when none is near.
     RoadPosition snap(GeoPoint p, double maxMetres) const;
 
+    // The weakly connected part of the network an edge belongs to, and how many edges it has.
+    std::uint32_t componentOf(std::uint32_t e) const { return nodeComponent_[edges_[e].from]; }
     std::uint32_t componentEdges(std::uint32_t component) const
     {
         return componentEdges_[component];
     }
+    // The part with the most edges.
+    std::uint32_t largestComponent() const { return largestComponent_; }
+
+    // Bytes the network's containers hold on the heap.
+    std::size_t memoryBytes() const;
 
 private:
-    struct Segment
-    {
-        std::uint32_t edge;
-        std::uint32_t index; // segment i joins geometry points i and i + 1
-    };
     // Where a road ends at a sheet's boundary.
     struct RoadEnd
     {
@@ -185,43 +191,45 @@ private:
     };
     class NodeJoiner;
     class BoundaryJoiner;
+    class NameIndex;
     void addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_t sheet,
                   const std::vector<std::uint32_t>& over, NodeJoiner& joiner,
-                  BoundaryJoiner& boundaries);
+                  BoundaryJoiner& boundaries, NameIndex& names);
     void addEdge(const RoadEdge& re, const RoadGraphSheet& graph, std::uint32_t from,
-                 std::uint32_t to, const std::vector<GeoPoint>& shape, double lengthM);
+                 std::uint32_t to, std::uint32_t firstShape, std::uint32_t shapeCount,
+                 double lengthM, NameIndex& names);
     void addConnector(const RoadEnd& cut, const RoadEnd& border, double metres);
     void buildArcs();
     void buildJunctions();
     void buildComponents();
-    void buildGrid();
-    GeoPoint geometryPoint(const NetworkEdge& e, std::uint32_t i) const;
+    void buildSnapGrids();
+    // The shape points of the sheet edge `e` comes from (none for a connector).
+    const GeoPoint* shapesOf(std::uint32_t e) const;
+    GeoPoint geometryPoint(const NetworkEdge& e, const GeoPoint* shapes, std::uint32_t i) const;
+    // The distinct edges meeting at a node, by calling visit(edge) once for each.
+    template <typename Visit> void forEachNodeEdge(std::uint32_t node, Visit visit) const;
 
+    // The sheets' graphs, and where each one's edges begin: edges [sheetEdges_[s],
+    // sheetEdges_[s + 1]) come from sheets_[s]; the connectors follow the last.
+    std::vector<std::shared_ptr<const RoadGraphSheet>> sheets_;
+    std::vector<std::uint32_t> sheetEdges_;
     std::vector<GeoPoint> nodes_;
-    std::vector<std::array<double, 3>> unit_;
+    std::vector<std::array<double, 3>> unit_; // kept: the searches' bounds read it at every node
     std::vector<NetworkEdge> edges_;
-    std::vector<GeoPoint> shapes_;
     std::vector<std::string> names_;
-    std::unordered_map<std::string, std::uint32_t> nameIndex_;
     std::vector<std::uint32_t> firstArc_;
     std::vector<NetworkArc> arcs_;
     std::vector<std::uint32_t> firstIncoming_;
     std::vector<IncomingArc> incoming_;
+    std::vector<std::uint32_t> nodeComponent_;
     std::vector<std::uint32_t> componentEdges_;
-    // Per arc, the compass bearing leaving its tail and that of arriving at its head.
-    std::vector<double> leaveBearing_;
-    std::vector<double> arriveBearing_;
-    // Per node, the distinct edges that meet there (compressed rows).
-    std::vector<std::uint32_t> firstNodeEdge_;
-    std::vector<std::uint32_t> nodeEdges_;
+    std::uint32_t largestComponent_ = 0;
+    // Per edge, the compass bearings leaving its `from` node and leaving its `to` node
+    // backwards, each measured over kJunctionArmMetres.
+    std::vector<std::array<float, 2>> bearings_;
     double maxSpeedKmh_ = 1;
-
-    // Snapping grid over every road segment.
-    GeoBox gridBox_;
-    std::int32_t cellUnits_ = 1;
-    std::int32_t columns_ = 0, rows_ = 0;
-    std::vector<std::uint32_t> firstInCell_;
-    std::vector<Segment> cellSegments_;
+    // One snapping grid per sheet, and one for the connectors.
+    std::vector<SnapGrid> snapGrids_;
 };
 
 // The cost of `metres` at `speedKmh`: centimetres or milliseconds, rounded to the nearest.

@@ -85,18 +85,14 @@ RoutePlanner::~RoutePlanner()
     worker_.join();
 }
 
-void RoutePlanner::rebuild(std::vector<SheetRoads> sheets)
+void RoutePlanner::rebuild(std::vector<NetworkSheet> sheets)
 {
     auto built = std::make_shared<std::shared_ptr<const PlanningNetwork>>();
     Job job;
     job.build = true;
     job.run = [this, built, sheets = std::move(sheets)] {
-        std::vector<NetworkSheet> layered;
-        layered.reserve(sheets.size());
-        for (const SheetRoads& s : sheets)
-            layered.push_back({&s.roads, s.coverage});
         auto network = std::make_shared<PlanningNetwork>();
-        network->network.buildLayered(layered);
+        network->network.buildLayered(sheets);
         network->landmarks.build(network->network);
         // The router keeps a reference to the network it searches: the new one first.
         router_ = std::make_unique<Router>(network->network, &network->landmarks);

@@ -31,13 +31,6 @@ struct PlanningNetwork
     Landmarks landmarks;
 };
 
-// One sheet's roads and coverage, copied out of the map so the worker owns what it builds from.
-struct SheetRoads
-{
-    RoadGraphSheet roads;
-    SheetCoverage coverage;
-};
-
 // What planning through a list of stops came to.
 struct PlanOutcome
 {
@@ -93,8 +86,9 @@ public:
     RoutePlanner(const RoutePlanner&) = delete;
     RoutePlanner& operator=(const RoutePlanner&) = delete;
 
-    // Builds the network of these sheets; work posted afterwards plans on it.
-    void rebuild(std::vector<SheetRoads> sheets);
+    // Builds the network of these sheets, which it shares with the map (their graphs are never
+    // changed once loaded); work posted afterwards plans on it.
+    void rebuild(std::vector<NetworkSheet> sheets);
     // Queues `work`, then `done` on the UI thread once it ran.
     void post(Work work, Done done);
     // Runs `work` on the worker and waits for it (settle() included).

@@ -18,13 +18,6 @@ constexpr std::uint64_t kTurnRoundMilliseconds = 60000;
 // The searches stop a hair late rather than early where keys meet in floating point.
 constexpr double kKeySlack = 1e-3;
 
-std::array<double, 3> UnitOf(GeoPoint p)
-{
-    const double lon = UnitsToDegrees(p.lon) * kRadiansPerDegree;
-    const double lat = UnitsToDegrees(p.lat) * kRadiansPerDegree;
-    return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-}
-
 } // namespace
 
 double Router::landmarkBound(const std::uint32_t* a, const std::uint32_t* b) const
@@ -47,7 +40,7 @@ Router::NodeState& Router::touch(std::uint32_t node)
 {
     NodeState& s = state_[node];
     if (s.stamp != query_) {
-        const auto& u = network_.unitVector(node);
+        const std::array<double, 3> u = network_.unitVector(node);
         auto chord = [&](const std::array<double, 3>& p) {
             const double dx = u[0] - p[0], dy = u[1] - p[1], dz = u[2] - p[2];
             return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -102,8 +95,8 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
         return false;
     const bool byDistance = preference == RoutePreference::Distance;
     startQuery(n, byDistance ? 0 : network_.arcCount() + sources.size());
-    origin_ = UnitOf(origin);
-    goal_ = UnitOf(goal);
+    origin_ = RoadNetwork::UnitVector(origin);
+    goal_ = RoadNetwork::UnitVector(goal);
     preference_ = preference;
     sourceAnchors_.clear();
     targetAnchors_.clear();
@@ -285,7 +278,7 @@ bool Router::searchNodes(const std::vector<Endpoint>& sources, const std::vector
         } else {
             for (const IncomingArc* in = network_.incomingBegin(node);
                  in != network_.incomingEnd(node); ++in) {
-                const std::uint64_t next = here + in->distanceCost;
+                const std::uint64_t next = here + network_.arc(in->arc).distanceCost;
                 NodeState& t = touch(in->tail);
                 if (next < t.cost[1]) {
                     t.cost[1] = next;

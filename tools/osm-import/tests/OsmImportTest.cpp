@@ -169,7 +169,7 @@ TEST(OsmImport, OneWayCarriagewaysRouteOnlyInTheirDirection)
 {
     const osmimport::ImportResult result = Import(kData / "beijing-pku-tsinghua.osm.bz2");
     kelda::RoadNetwork network;
-    network.build({&result.content.roads});
+    network.build({std::make_shared<const kelda::RoadGraphSheet>(result.content.roads)});
     // The longest edge of the northbound or southbound carriageway of 中关村北大街.
     std::uint32_t best = kelda::kNoEdge;
     for (std::uint32_t e = 0; e < network.edgeCount(); ++e) {

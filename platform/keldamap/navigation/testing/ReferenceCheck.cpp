@@ -15,7 +15,7 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
     if (sheet.nodes.empty())
         return result;
     RoadNetwork net;
-    net.build({&sheet});
+    net.build({std::make_shared<const RoadGraphSheet>(sheet)});
     Landmarks landmarks;
     landmarks.build(net);
     const ReferenceGraph reference(sheet);

@@ -144,7 +144,8 @@ TEST(Router, JoinsNeighbouringSheetsWithinAMetre)
         east.addRoad(FeatureClass::Primary, {At(c.gapM, 0), At(800, 0)}, "跨界路");
         const SheetContent a = west.build(), z = east.build();
         RoadNetwork net;
-        net.buildLayered({{&a.roads, SheetCoverage::of(a)}, {&z.roads, SheetCoverage::of(z)}});
+        net.buildLayered({{std::make_shared<const RoadGraphSheet>(a.roads), SheetCoverage::of(a)},
+                          {std::make_shared<const RoadGraphSheet>(z.roads), SheetCoverage::of(z)}});
         EXPECT_EQ(net.nodeCount(), c.joined ? 3u : 4u) << c.gapM;
         Route route;
         EXPECT_EQ(Plan(net, {At(-700, 0), At(700, 0)}, RoutePreference::Distance, route), c.joined)
@@ -167,7 +168,8 @@ TEST(Router, TheMoreDetailedSheetWinsInsideItsCoverage)
     EXPECT_NEAR(SheetCoverage::of(c).areaKm2(), 1.0, 0.01);
     EXPECT_NEAR(SheetCoverage::of(o).areaKm2(), 100.0, 0.5);
     RoadNetwork net;
-    net.buildLayered({{&o.roads, SheetCoverage::of(o)}, {&c.roads, SheetCoverage::of(c)}});
+    net.buildLayered({{std::make_shared<const RoadGraphSheet>(o.roads), SheetCoverage::of(o)},
+                      {std::make_shared<const RoadGraphSheet>(c.roads), SheetCoverage::of(c)}});
 
     // One network: no overview edge is left inside the city, and the city's ends join the
     // overview where it is cut.
@@ -208,7 +210,8 @@ TEST(Router, CutEndsMeetTheDetailedSheetsRoadsAcrossAGap)
                      c.flags);
         const SheetContent o = overview.build(), z = city.build();
         RoadNetwork net;
-        net.buildLayered({{&o.roads, SheetCoverage::of(o)}, {&z.roads, SheetCoverage::of(z)}});
+        net.buildLayered({{std::make_shared<const RoadGraphSheet>(o.roads), SheetCoverage::of(o)},
+                          {std::make_shared<const RoadGraphSheet>(z.roads), SheetCoverage::of(z)}});
 
         Route route;
         const GeoPoint west = At(-1500, 0), inCity = At(500, c.gapM), east = At(2500, 0);

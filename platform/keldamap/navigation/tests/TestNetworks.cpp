@@ -39,9 +39,8 @@ SheetBuilder Sheet()
 
 RoadNetwork NetworkOf(const SheetBuilder& builder)
 {
-    const SheetContent content = builder.build();
     RoadNetwork network;
-    network.build({&content.roads});
+    network.build({std::make_shared<const RoadGraphSheet>(builder.build().roads)});
     return network;
 }
 
