@@ -1,5 +1,6 @@
 #include "keldamap/navigation/Router.h"
 
+#include "keldamap/navigation/RouteHierarchy.h"
 #include "keldamap/sheet/GeoMath.h"
 
 #include <algorithm>
@@ -27,6 +28,16 @@ std::array<double, 3> UnitOf(GeoPoint p)
 }
 
 } // namespace
+
+Router::Router(const RoadNetwork& network, const Landmarks* landmarks,
+               const RouteHierarchy* hierarchy)
+    : network_(network), landmarks_(landmarks)
+{
+    if (hierarchy && hierarchy->fits(network))
+        hierarchySearch_ = std::make_unique<HierarchySearch>(network, *hierarchy);
+}
+
+Router::~Router() = default;
 
 double Router::landmarkBound(const std::uint32_t* a, const std::uint32_t* b) const
 {
@@ -101,6 +112,11 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
     const std::size_t n = network_.nodeCount();
     if (n == 0 || sources.empty() || targets.empty())
         return false;
+    if (hierarchySearch_) {
+        const bool found = hierarchySearch_->search(sources, targets, preference, out);
+        settled_ = hierarchySearch_->lastSettled();
+        return found;
+    }
     const bool byDistance = preference == RoutePreference::Distance;
     startQuery(n, byDistance ? 0 : network_.arcCount() + sources.size());
     origin_ = UnitOf(origin);
