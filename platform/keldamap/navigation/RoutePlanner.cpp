@@ -71,8 +71,10 @@ void RoutePlanner::rebuild(std::vector<SheetRoads> sheets)
         auto network = std::make_shared<PlanningNetwork>();
         network->network.buildLayered(layered);
         network->landmarks.build(network->network);
+        network->hierarchy.build(network->network);
         // The router keeps a reference to the network it searches: the new one first.
-        router_ = std::make_unique<Router>(network->network, &network->landmarks);
+        router_ =
+            std::make_unique<Router>(network->network, &network->landmarks, &network->hierarchy);
         current_ = network;
         *built = std::move(network);
     };

@@ -10,6 +10,7 @@
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
 #include "keldamap/navigation/RouteAssembler.h"
+#include "keldamap/navigation/RouteHierarchy.h"
 #include "keldamap/navigation/Router.h"
 
 #include <QObject>
@@ -24,11 +25,12 @@
 
 namespace kelda {
 
-// A road network with its landmarks, built once and then only read.
+// A road network with its landmarks and contraction hierarchies, built once and then only read.
 struct PlanningNetwork
 {
     RoadNetwork network;
     Landmarks landmarks;
+    RouteHierarchy hierarchy;
 };
 
 // One sheet's roads and coverage, copied out of the map so the worker owns what it builds from.

@@ -1,0 +1,177 @@
+#include "TestNetworks.h"
+#include "keldamap/navigation/RouteHierarchy.h"
+#include "keldamap/navigation/RoutePlanner.h"
+#include "keldamap/navigation/testing/GridGraph.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace kelda;
+using namespace kelda::testing;
+
+namespace {
+
+// A street grid with one-way streets and missing blocks, and far from it a small grid of its own
+// that no road reaches.
+struct TwoGrids
+{
+    RoadGraphSheet main = MakeGridGraph(24, 24, 150, 7);
+    RoadGraphSheet island = MakeGridGraph(4, 4, 150, 8);
+    RoadNetwork network;
+    RouteHierarchy hierarchy;
+
+    TwoGrids()
+    {
+        island.id = {1, 2};
+        for (RoadNode& n : island.nodes)
+            n.position.lon += 10000000;
+        network.build({&main, &island});
+        hierarchy.build(network);
+    }
+
+    RoadPosition randomPosition(std::mt19937& rng) const
+    {
+        std::uniform_int_distribution<std::uint32_t> edge(
+            0, static_cast<std::uint32_t>(network.edgeCount() - 1));
+        std::uniform_real_distribution<double> share(0, 1);
+        RoadPosition p;
+        p.edge = edge(rng);
+        // Mostly inside the edge, now and then on one of its ends.
+        const double s = share(rng);
+        p.offsetM = network.edge(p.edge).geometryM * (s < 0.1 ? 0 : s > 0.9 ? 1 : share(rng));
+        p.point = network.pointAlong(p.edge, p.offsetM);
+        return p;
+    }
+};
+
+TEST(HierarchyRouter, LegsCostExactlyWhatThePlainSearchFinds)
+{
+    const TwoGrids g;
+    ASSERT_TRUE(g.hierarchy.fits(g.network));
+    Router plain(g.network), contracted(g.network, nullptr, &g.hierarchy);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> course(0, 360);
+    int found = 0, unreachable = 0;
+    for (int i = 0; i < 300; ++i) {
+        const RoadPosition from = g.randomPosition(rng), to = g.randomPosition(rng);
+        // Now and then the vehicle's heading counts, or must be kept.
+        const double heading = i % 3 == 0 ? course(rng) : std::nan("");
+        const bool keep = i % 6 == 0;
+        for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
+            RouteLeg expected, leg;
+            const bool ok = plain.route(from, to, p, expected, heading, keep);
+            ASSERT_EQ(contracted.route(from, to, p, leg, heading, keep), ok) << i;
+            if (!ok) {
+                ++unreachable;
+                continue;
+            }
+            ++found;
+            EXPECT_EQ(leg.cost, expected.cost) << i;
+            ASSERT_EQ(leg.pieces.size(), leg.junctions.size());
+            // A leg is one chain of pieces: each starts where the one before ended.
+            for (std::size_t k = 1; k < leg.pieces.size(); ++k) {
+                const LegPiece &a = leg.pieces[k - 1], &b = leg.pieces[k];
+                const NetworkEdge &ea = g.network.edge(a.edge), &eb = g.network.edge(b.edge);
+                const std::uint32_t end = a.toM == 0 ? ea.from : ea.to;
+                const std::uint32_t start = b.fromM == 0 ? eb.from : eb.to;
+                EXPECT_EQ(end, start) << i;
+                EXPECT_EQ(leg.junctions[k - 1], end) << i;
+            }
+        }
+    }
+    EXPECT_GT(found, 300);
+    EXPECT_GT(unreachable, 10); // into and out of the island
+}
+
+TEST(HierarchyRouter, PlansThroughViaPointsLikeThePlainSearch)
+{
+    const TwoGrids g;
+    Router plain(g.network), contracted(g.network, nullptr, &g.hierarchy);
+    std::mt19937 rng(5);
+    for (int trip = 0; trip < 10; ++trip) {
+        std::vector<PlannedStop> stops(4);
+        std::uniform_int_distribution<std::size_t> node(0, g.main.nodes.size() - 1);
+        for (PlannedStop& s : stops)
+            s.requested = g.main.nodes[node(rng)].position;
+        stops.front().kind = RouteStop::Start;
+        stops[1].kind = stops[2].kind = RouteStop::Via;
+        stops.back().kind = RouteStop::End;
+        for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
+            const PlanOutcome a = PlanStops(g.network, plain, stops, p, std::nan(""), 100);
+            const PlanOutcome b = PlanStops(g.network, contracted, stops, p, std::nan(""), 100);
+            ASSERT_EQ(a.failure, b.failure);
+            if (!a.route)
+                continue;
+            ASSERT_TRUE(b.route);
+            EXPECT_NEAR(b.route->lengthM(), a.route->lengthM(), 1e-6);
+            EXPECT_NEAR(b.route->timeS(), a.route->timeS(), 1e-6);
+            EXPECT_EQ(b.route->stops.size(), 4u);
+        }
+    }
+}
+
+TEST(HierarchyRouter, AHierarchyOfAnotherNetworkIsNotUsed)
+{
+    const TwoGrids g;
+    RoadNetwork other;
+    other.build({&g.main});
+    EXPECT_FALSE(g.hierarchy.fits(other));
+    Router router(other, nullptr, &g.hierarchy);
+    RouteLeg leg;
+    EXPECT_TRUE(router.route(other.snap(other.node(0), 50), other.snap(other.node(300), 50),
+                             RoutePreference::Time, leg));
+    EXPECT_GT(router.lastSettled(), 0u);
+}
+
+TEST(HierarchyRouter, RefusesArraysThatDoNotFormAHierarchy)
+{
+    const TwoGrids g;
+    const ContractionHierarchy& good = g.hierarchy.time;
+    ContractionHierarchy h;
+    EXPECT_TRUE(h.assign(good.firstUp(), good.up(), good.firstDown(), good.down()));
+    EXPECT_EQ(h.nodeCount(), good.nodeCount());
+
+    auto badNode = good.up();
+    badNode[badNode.size() / 2].node = good.nodeCount();
+    auto badMiddle = good.down();
+    for (HierarchyEdge& e : badMiddle)
+        if (e.shortcut()) {
+            e.via = HierarchyEdge::kShortcut | good.nodeCount();
+            break;
+        }
+    auto shortRows = good.firstUp();
+    shortRows.pop_back();
+    auto unsorted = good.firstDown();
+    std::swap(unsorted[1], unsorted[unsorted.size() / 2]);
+    EXPECT_FALSE(h.assign(good.firstUp(), badNode, good.firstDown(), good.down()));
+    EXPECT_TRUE(h.empty());
+    EXPECT_FALSE(h.assign(good.firstUp(), good.up(), good.firstDown(), badMiddle));
+    EXPECT_FALSE(h.assign(shortRows, good.up(), good.firstDown(), good.down()));
+    EXPECT_FALSE(h.assign(good.firstUp(), good.up(), unsorted, good.down()));
+    EXPECT_FALSE(h.assign({}, {}, {}, {}));
+}
+
+TEST(HierarchyRouter, ThePlannerPlansOnTheHierarchyOfTheNetworkItBuilt)
+{
+    RoutePlanner planner({});
+    std::vector<SheetRoads> sheets(1);
+    sheets[0].roads = MakeGridGraph(12, 12, 150, 9);
+    planner.rebuild(std::move(sheets));
+    bool fits = false;
+    std::size_t settled = 0, nodes = 0;
+    planner.run([&](const PlanningNetwork& n, Router& router) {
+        fits = n.hierarchy.fits(n.network);
+        nodes = n.network.nodeCount();
+        RouteLeg leg;
+        router.route(n.network.snap(n.network.node(0), 50), n.network.snap(n.network.node(143), 50),
+                     RoutePreference::Time, leg);
+        settled = router.lastSettled();
+    });
+    EXPECT_TRUE(fits);
+    // The plain search over arcs would settle most of the grid's arcs on a trip corner to corner.
+    EXPECT_GT(settled, 0u);
+    EXPECT_LT(settled, nodes);
+}
+
+} // namespace
