@@ -13,8 +13,8 @@ constexpr std::uint32_t kNoTarget = 0xFFFFFFFFu;
 // Witness searches stop after this many nodes: a shortcut too many is harmless, a search that
 // runs through the whole graph for each one is not. Estimating a node's priority looks less far
 // than contracting it.
-constexpr std::size_t kEstimateSettled = 20;
-constexpr std::size_t kContractSettled = 200;
+constexpr std::size_t kEstimateSettled = 3;
+constexpr std::size_t kContractSettled = 50;
 // Where the graph left has grown dense (the middle of a street grid), contracting a node takes
 // time in the square of its degree and saves a query little: nodes with more ways through them
 // than this stay uncontracted, a small core that queries search as it is.
@@ -47,46 +47,29 @@ public:
         using Item = std::pair<std::int64_t, std::uint32_t>;
         std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
         std::vector<HierarchyInput> shortcuts;
-        std::vector<std::int64_t> current(n);
         std::vector<bool> contracted(n, false);
-        auto update = [&](std::uint32_t v) {
-            current[v] = priority(v, shortcuts);
-            queue.push({current[v], v});
-        };
         for (std::uint32_t v = 0; v < n; ++v)
-            update(v);
-        std::vector<std::uint32_t> neighbours;
+            queue.push({priority(v, shortcuts), v});
         while (!queue.empty()) {
-            const auto [was, v] = queue.top();
+            const std::uint32_t v = queue.top().second;
             queue.pop();
-            if (contracted[v] || was != current[v])
-                continue; // an entry of an earlier priority
             if (in_[v].size() * out_[v].size() > kCorePairs)
                 continue; // stays in the core
             // Priorities go stale as the graph changes: take v only while it still comes first.
-            current[v] = priority(v, shortcuts);
-            if (!queue.empty() && current[v] > queue.top().first) {
-                queue.push({current[v], v});
+            const std::int64_t now = priority(v, shortcuts);
+            if (!queue.empty() && now > queue.top().first) {
+                queue.push({now, v});
                 continue;
             }
             findShortcuts(v, shortcuts, kContractSettled);
-            neighbours.clear();
-            for (const Link& l : out_[v]) {
+            for (const Link& l : out_[v])
                 up[v].push_back({l.other, l.cost, l.via});
-                neighbours.push_back(l.other);
-            }
-            for (const Link& l : in_[v]) {
+            for (const Link& l : in_[v])
                 down[v].push_back({l.other, l.cost, l.via});
-                neighbours.push_back(l.other);
-            }
             contracted[v] = true;
             remove(v);
             for (const HierarchyInput& s : shortcuts)
                 link(s.tail, s.head, s.cost, s.id);
-            std::sort(neighbours.begin(), neighbours.end());
-            neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
-            for (std::uint32_t w : neighbours)
-                update(w);
         }
         // The core's nodes all rank above the contracted ones and are searched as they are:
         // each of their edges is both an up edge of its tail and a down edge of its head.

@@ -29,6 +29,11 @@ struct TwoGrids
         network.build({&main, &island});
         hierarchy.build(network);
     }
+    static const TwoGrids& Shared()
+    {
+        static const TwoGrids grids;
+        return grids;
+    }
 
     RoadPosition randomPosition(std::mt19937& rng) const
     {
@@ -47,7 +52,7 @@ struct TwoGrids
 
 TEST(HierarchyRouter, LegsCostExactlyWhatThePlainSearchFinds)
 {
-    const TwoGrids g;
+    const TwoGrids& g = TwoGrids::Shared();
     ASSERT_TRUE(g.hierarchy.fits(g.network));
     Router plain(g.network), contracted(g.network, nullptr, &g.hierarchy);
     std::mt19937 rng(3);
@@ -86,7 +91,7 @@ TEST(HierarchyRouter, LegsCostExactlyWhatThePlainSearchFinds)
 
 TEST(HierarchyRouter, PlansThroughViaPointsLikeThePlainSearch)
 {
-    const TwoGrids g;
+    const TwoGrids& g = TwoGrids::Shared();
     Router plain(g.network), contracted(g.network, nullptr, &g.hierarchy);
     std::mt19937 rng(5);
     for (int trip = 0; trip < 10; ++trip) {
@@ -113,7 +118,7 @@ TEST(HierarchyRouter, PlansThroughViaPointsLikeThePlainSearch)
 
 TEST(HierarchyRouter, AHierarchyOfAnotherNetworkIsNotUsed)
 {
-    const TwoGrids g;
+    const TwoGrids& g = TwoGrids::Shared();
     RoadNetwork other;
     other.build({&g.main});
     EXPECT_FALSE(g.hierarchy.fits(other));
@@ -126,7 +131,7 @@ TEST(HierarchyRouter, AHierarchyOfAnotherNetworkIsNotUsed)
 
 TEST(HierarchyRouter, RefusesArraysThatDoNotFormAHierarchy)
 {
-    const TwoGrids g;
+    const TwoGrids& g = TwoGrids::Shared();
     const ContractionHierarchy& good = g.hierarchy.time;
     ContractionHierarchy h;
     EXPECT_TRUE(h.assign(good.firstUp(), good.up(), good.firstDown(), good.down()));
