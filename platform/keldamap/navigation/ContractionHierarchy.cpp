@@ -13,12 +13,12 @@ constexpr std::uint32_t kNoTarget = 0xFFFFFFFFu;
 // Witness searches stop after this many nodes: a shortcut too many is harmless, a search that
 // runs through the whole graph for each one is not. Estimating a node's priority looks less far
 // than contracting it.
-constexpr std::size_t kEstimateSettled = 3;
-constexpr std::size_t kContractSettled = 50;
+constexpr std::size_t kEstimateSettled = 40;
+constexpr std::size_t kContractSettled = 400;
 // Where the graph left has grown dense (the middle of a street grid), contracting a node takes
 // time in the square of its degree and saves a query little: nodes with more ways through them
 // than this stay uncontracted, a small core that queries search as it is.
-constexpr std::size_t kCorePairs = 1024;
+constexpr std::size_t kCorePairs = 65536;
 
 struct Link
 {
@@ -40,8 +40,9 @@ public:
                 link(e.tail, e.head, e.cost, e.id);
     }
 
-    void run(std::vector<std::vector<HierarchyEdge>>& up,
-             std::vector<std::vector<HierarchyEdge>>& down)
+    // False when cancelled.
+    bool run(std::vector<std::vector<HierarchyEdge>>& up,
+             std::vector<std::vector<HierarchyEdge>>& down, const std::atomic<bool>* cancel)
     {
         const auto n = static_cast<std::uint32_t>(out_.size());
         using Item = std::pair<std::int64_t, std::uint32_t>;
@@ -51,6 +52,8 @@ public:
         for (std::uint32_t v = 0; v < n; ++v)
             queue.push({priority(v, shortcuts), v});
         while (!queue.empty()) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return false;
             const std::uint32_t v = queue.top().second;
             queue.pop();
             if (in_[v].size() * out_[v].size() > kCorePairs)
@@ -81,6 +84,7 @@ public:
             for (const Link& l : in_[v])
                 down[v].push_back({l.other, l.cost, l.via});
         }
+        return true;
     }
 
 private:
@@ -235,12 +239,15 @@ bool ValidRows(const std::vector<std::uint32_t>& first, const std::vector<Hierar
 
 } // namespace
 
-void ContractionHierarchy::build(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges)
+void ContractionHierarchy::build(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges,
+                                 const std::atomic<bool>* cancel)
 {
+    clear();
     std::vector<std::vector<HierarchyEdge>> up(nodeCount), down(nodeCount);
     {
         Contraction contraction(nodeCount, edges);
-        contraction.run(up, down);
+        if (!contraction.run(up, down, cancel))
+            return;
     }
     Flatten(up, firstUp_, up_);
     Flatten(down, firstDown_, down_);

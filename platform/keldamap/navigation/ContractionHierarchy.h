@@ -9,6 +9,7 @@
 // The hierarchy is kept as flat arrays (per node, the edges to more important nodes, and the
 // edges from more important nodes), ready to be written out and read back as they are.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -42,8 +43,9 @@ class ContractionHierarchy
 public:
     // Contracts the graph of `nodeCount` nodes. Ids must stay under kShortcut, and so must
     // nodeCount; costs of a path must fit 32 bits (42,949 km in centimetres, 49 days in
-    // milliseconds).
-    void build(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges);
+    // milliseconds). When `cancel` turns true the build stops and leaves the hierarchy empty.
+    void build(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges,
+               const std::atomic<bool>* cancel = nullptr);
     // Takes over arrays written earlier; false (and empty) when they do not form a hierarchy.
     bool assign(std::vector<std::uint32_t> firstUp, std::vector<HierarchyEdge> up,
                 std::vector<std::uint32_t> firstDown, std::vector<HierarchyEdge> down);

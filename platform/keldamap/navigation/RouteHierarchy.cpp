@@ -28,13 +28,18 @@ std::vector<HierarchyInput> TimeGraph(const RoadNetwork& network)
     return edges;
 }
 
-void RouteHierarchy::build(const RoadNetwork& network)
+void RouteHierarchy::build(const RoadNetwork& network, const std::atomic<bool>* cancel)
 {
     std::thread byDistance([&] {
-        distance.build(static_cast<std::uint32_t>(network.nodeCount()), DistanceGraph(network));
+        distance.build(static_cast<std::uint32_t>(network.nodeCount()), DistanceGraph(network),
+                       cancel);
     });
-    time.build(static_cast<std::uint32_t>(network.arcCount()), TimeGraph(network));
+    time.build(static_cast<std::uint32_t>(network.arcCount()), TimeGraph(network), cancel);
     byDistance.join();
+    if (distance.empty() || time.empty()) {
+        distance.clear();
+        time.clear();
+    }
 }
 
 bool RouteHierarchy::fits(const RoadNetwork& network) const

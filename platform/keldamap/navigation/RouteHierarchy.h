@@ -11,6 +11,7 @@
 #include "keldamap/navigation/HierarchyQuery.h"
 #include "keldamap/navigation/Router.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct RouteHierarchy
     ContractionHierarchy distance; // nodes are network nodes, input ids arc indices
     ContractionHierarchy time;     // nodes are arcs, input ids the arc an edge arrives by
 
-    void build(const RoadNetwork& network);
+    // Both hierarchies, on two threads; empty when `cancel` turns true before they are done.
+    void build(const RoadNetwork& network, const std::atomic<bool>* cancel = nullptr);
     // Whether both hierarchies have the shape of this network's graphs.
     bool fits(const RoadNetwork& network) const;
     std::size_t memoryBytes() const { return distance.memoryBytes() + time.memoryBytes(); }

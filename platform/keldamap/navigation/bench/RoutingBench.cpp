@@ -15,6 +15,8 @@
 #include "keldamap/MapData.h"
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/NavigationEngine.h"
+#include "keldamap/navigation/RouteHierarchy.h"
+#include "keldamap/navigation/RoutePlanner.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/testing/GridGraph.h"
 #include "keldamap/navigation/testing/ReferenceCheck.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -39,20 +42,21 @@ double P95(const std::vector<double>& v)
     return s[std::min(s.size() - 1, static_cast<std::size_t>(0.95 * double(s.size())))];
 }
 
+using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
 struct Fixture
 {
     RoadNetwork network;
     Landmarks landmarks;
     std::unique_ptr<Router> router;
     const RoadGraphSheet* sheet = nullptr; // the one sheet routed on, for the reference
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    Pairs pairs;
     bool ready = false;
 };
 
 // Random node pairs of the network's largest part, at least `minShare` of its extent apart.
-void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
+Pairs PairsOf(const RoadNetwork& net, double minShare, std::uint32_t seed)
 {
-    const RoadNetwork& net = f.network;
     std::vector<std::uint32_t> inLargest(net.nodeCount(), 0);
     std::uint32_t largest = 0;
     for (std::uint32_t e = 0; e < net.edgeCount(); ++e)
@@ -70,12 +74,19 @@ void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
         DistanceMetres(GeoPoint{box.minLon, box.minLat}, GeoPoint{box.maxLon, box.maxLat});
     std::mt19937 rng(seed);
     std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
-    while (f.pairs.size() < std::size_t(kQueries)) {
+    Pairs pairs;
+    while (pairs.size() < std::size_t(kQueries)) {
         const std::uint32_t a = nodes[pick(rng)], b = nodes[pick(rng)];
         if (DistanceMetres(net.node(a), net.node(b)) >= minShare * extent)
-            f.pairs.push_back({a, b});
+            pairs.push_back({a, b});
     }
-    f.router = std::make_unique<Router>(net, &f.landmarks);
+    return pairs;
+}
+
+void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
+{
+    f.pairs = PairsOf(f.network, minShare, seed);
+    f.router = std::make_unique<Router>(f.network, &f.landmarks);
     f.ready = true;
 }
 
@@ -133,20 +144,15 @@ Fixture& Installed()
 }
 
 // A route between the two nodes' positions, as a planned route runs: snapped ends, the search,
-// and the legs' pieces.
-void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
+// and the legs' pieces. `next` walks through the pairs over the repetitions.
+void PlanQuery(benchmark::State& state, const RoadNetwork& network, Router& router,
+               const Pairs& pairs, RoutePreference preference, std::size_t& next)
 {
-    if (!f.ready) {
-        state.SkipWithError("no sample map");
-        return;
-    }
-    Router& router = *f.router;
-    static int next = 0;
     std::size_t settled = 0, found = 0;
     for (auto _ : state) {
-        const auto [a, b] = f.pairs[std::size_t(next++ % kQueries)];
-        const RoadPosition from = f.network.snap(f.network.node(a), 100);
-        const RoadPosition to = f.network.snap(f.network.node(b), 100);
+        const auto [a, b] = pairs[next++ % pairs.size()];
+        const RoadPosition from = network.snap(network.node(a), 100);
+        const RoadPosition to = network.snap(network.node(b), 100);
         RouteLeg leg;
         found += router.route(from, to, preference, leg);
         settled += router.lastSettled();
@@ -154,7 +160,17 @@ void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
     }
     state.counters["settled"] = double(settled);
     state.counters["found"] = double(found);
-    state.counters["edges"] = double(f.network.edgeCount());
+    state.counters["edges"] = double(network.edgeCount());
+}
+
+void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
+{
+    if (!f.ready) {
+        state.SkipWithError("no sample map");
+        return;
+    }
+    static std::size_t next = 0;
+    PlanQuery(state, f.network, *f.router, f.pairs, preference, next);
 }
 
 void Search(benchmark::State& state, Fixture& f, RoutePreference preference)
@@ -163,7 +179,7 @@ void Search(benchmark::State& state, Fixture& f, RoutePreference preference)
         state.SkipWithError("no sample map");
         return;
     }
-    static int next = 0;
+    static std::size_t next = 0;
     std::size_t found = 0;
     for (auto _ : state) {
         const auto [a, b] = f.pairs[std::size_t(next++ % kQueries)];
@@ -216,6 +232,111 @@ void BuildLandmarks(benchmark::State& state, Fixture& f)
     }
 }
 
+// The hierarchy router on one network: preparing its hierarchies (time, and memory as counters),
+// then planning calls for both preferences on them and with today's search (landmarks) on the
+// same pairs, in the same run. `network` gives the network with its landmarks built, or null
+// when there is none; its hierarchies are built here.
+void RegisterHierarchyRuns(const std::string& name, PlanningNetwork* (*network)())
+{
+    struct Runs
+    {
+        RouteHierarchy hierarchy;
+        std::unique_ptr<Router> contracted, today;
+        Pairs pairs;
+        std::size_t next[2][2] = {};
+    };
+    static std::vector<std::unique_ptr<Runs>> all;
+    all.push_back(std::make_unique<Runs>());
+    Runs* runs = all.back().get();
+    auto prepare = [runs, network](bool timed, benchmark::State* state) -> PlanningNetwork* {
+        PlanningNetwork* n = network();
+        if (!n)
+            return nullptr;
+        if (timed || !runs->hierarchy.fits(n->network)) {
+            const auto start = std::chrono::steady_clock::now();
+            runs->hierarchy.build(n->network);
+            if (state)
+                state->SetIterationTime(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count());
+            runs->contracted.reset();
+        }
+        if (!runs->contracted) {
+            runs->contracted = std::make_unique<Router>(n->network, nullptr, &runs->hierarchy);
+            runs->today = std::make_unique<Router>(n->network, &n->landmarks);
+            runs->pairs = PairsOf(n->network, 0.0, 53);
+        }
+        return n;
+    };
+    benchmark::RegisterBenchmark((name + "/HierarchyPrepare").c_str(),
+                                 [prepare, runs](benchmark::State& state) {
+                                     PlanningNetwork* n = nullptr;
+                                     for (auto _ : state)
+                                         n = prepare(true, &state);
+                                     if (!n) {
+                                         state.SkipWithError("no network");
+                                         return;
+                                     }
+                                     const double edges = double(n->network.edgeCount());
+                                     const double bytes = double(runs->hierarchy.memoryBytes());
+                                     state.counters["edges"] = edges;
+                                     state.counters["arcs"] = double(n->network.arcCount());
+                                     state.counters["hierarchyMB"] = bytes / 1e6;
+                                     state.counters["bytesPerEdge"] = bytes / edges;
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    const std::pair<const char*, RoutePreference> prefs[] = {
+        {"Distance", RoutePreference::Distance}, {"Time", RoutePreference::Time}};
+    for (int p = 0; p < 2; ++p)
+        for (int onHierarchy = 1; onHierarchy >= 0; --onHierarchy) {
+            const std::string label =
+                name + "/" + prefs[p].first + (onHierarchy ? "QueryHierarchy" : "QueryToday");
+            const RoutePreference preference = prefs[p].second;
+            benchmark::RegisterBenchmark(label.c_str(),
+                                         [=](benchmark::State& state) {
+                                             PlanningNetwork* n = prepare(false, nullptr);
+                                             if (!n) {
+                                                 state.SkipWithError("no network");
+                                                 return;
+                                             }
+                                             Router& router =
+                                                 onHierarchy ? *runs->contracted : *runs->today;
+                                             PlanQuery(state, n->network, router, runs->pairs,
+                                                       preference, runs->next[p][onHierarchy]);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(kQueries)
+                ->ComputeStatistics("p95", P95)
+                ->ReportAggregatesOnly(true);
+        }
+}
+
+// A street grid of `side` x `side` nodes, about 2 side^2 edges.
+template <int side> PlanningNetwork* GridNetwork()
+{
+    static const RoadGraphSheet graph = testing::MakeGridGraph(side, side, 120, 3);
+    static PlanningNetwork n;
+    if (n.network.nodeCount() == 0) {
+        n.network.build({&graph});
+        n.landmarks.build(n.network);
+    }
+    return &n;
+}
+
+PlanningNetwork* InstalledNetwork()
+{
+    static PlanningNetwork n;
+    const MapData* data = SampleMap();
+    if (n.network.nodeCount() == 0 && data) {
+        n.network.buildLayered(NetworkSheetsOf(*data));
+        n.landmarks.build(n.network);
+    }
+    return data ? &n : nullptr;
+}
+
 const bool registered = [] {
     Register("Grid/DistanceQuery", Query, Grid, RoutePreference::Distance);
     Register("Grid/TimeQuery", Query, Grid, RoutePreference::Time);
@@ -243,6 +364,9 @@ const bool registered = [] {
                                  [](benchmark::State& s) { BuildLandmarks(s, SampleSheet()); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    RegisterHierarchyRuns("Installed", InstalledNetwork);
+    RegisterHierarchyRuns("Grid100k", GridNetwork<224>);
+    RegisterHierarchyRuns("Grid1M", GridNetwork<720>);
     return true;
 }();
 

@@ -157,26 +157,37 @@ TEST(HierarchyRouter, RefusesArraysThatDoNotFormAHierarchy)
     EXPECT_FALSE(h.assign({}, {}, {}, {}));
 }
 
-TEST(HierarchyRouter, ThePlannerPlansOnTheHierarchyOfTheNetworkItBuilt)
+TEST(HierarchyRouter, ThePlannerMovesOntoTheHierarchiesOnceTheyAreReady)
 {
     RoutePlanner planner({});
     std::vector<SheetRoads> sheets(1);
     sheets[0].roads = MakeGridGraph(12, 12, 150, 9);
     planner.rebuild(std::move(sheets));
-    bool fits = false;
-    std::size_t settled = 0, nodes = 0;
+    planner.awaitHierarchy();
+    std::uint64_t cost = 0, expected = 0;
+    std::size_t settled = 0, arcs = 0;
     planner.run([&](const PlanningNetwork& n, Router& router) {
-        fits = n.hierarchy.fits(n.network);
-        nodes = n.network.nodeCount();
-        RouteLeg leg;
-        router.route(n.network.snap(n.network.node(0), 50), n.network.snap(n.network.node(143), 50),
-                     RoutePreference::Time, leg);
+        const RoadPosition from = n.network.snap(n.network.node(0), 50);
+        const RoadPosition to = n.network.snap(n.network.node(143), 50);
+        RouteLeg leg, plainLeg;
+        Router plain(n.network);
+        if (router.route(from, to, RoutePreference::Time, leg) &&
+            plain.route(from, to, RoutePreference::Time, plainLeg)) {
+            cost = leg.cost;
+            expected = plainLeg.cost;
+        }
         settled = router.lastSettled();
+        arcs = n.network.arcCount();
     });
-    EXPECT_TRUE(fits);
-    // The plain search over arcs would settle most of the grid's arcs on a trip corner to corner.
-    EXPECT_GT(settled, 0u);
-    EXPECT_LT(settled, nodes);
+    EXPECT_GT(expected, 0u);
+    EXPECT_EQ(cost, expected);
+    // Over arcs the plain search settles most of the grid on a trip from corner to corner.
+    EXPECT_LT(settled, arcs / 4);
+    // A new network while its hierarchies are still being prepared: nothing waits on them.
+    std::vector<SheetRoads> more(1);
+    more[0].roads = MakeGridGraph(40, 40, 150, 10);
+    planner.rebuild(std::move(more));
+    planner.run([](const PlanningNetwork&, Router&) {});
 }
 
 } // namespace
