@@ -9,7 +9,6 @@ namespace kelda {
 namespace {
 
 constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint32_t kNoTarget = 0xFFFFFFFFu;
 // Witness searches stop after this many nodes: a shortcut too many is harmless, a search that
 // runs through the whole graph for each one is not. Estimating a node's priority looks less far
 // than contracting it.
@@ -18,7 +17,7 @@ constexpr std::size_t kContractSettled = 400;
 // Where the graph left has grown dense (the middle of a street grid), contracting a node takes
 // time in the square of its degree and saves a query little: nodes with more ways through them
 // than this stay uncontracted, a small core that queries search as it is.
-constexpr std::size_t kCorePairs = 65536;
+constexpr std::size_t kCorePairs = 4096;
 
 struct Link
 {
@@ -33,7 +32,7 @@ class Contraction
 public:
     Contraction(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges)
         : out_(nodeCount), in_(nodeCount), deleted_(nodeCount, 0), level_(nodeCount, 0),
-          distance_(nodeCount, kUnreached), stamp_(nodeCount, 0), target_(nodeCount, kNoTarget)
+          distance_(nodeCount, kUnreached), stamp_(nodeCount, 0), target_(nodeCount, false)
     {
         for (const HierarchyInput& e : edges)
             if (e.tail != e.head && e.tail < nodeCount && e.head < nodeCount)
@@ -103,8 +102,10 @@ private:
     {
         shortcuts.clear();
         std::uint64_t farthest = 0;
-        for (const Link& o : out_[v])
+        for (const Link& o : out_[v]) {
             farthest = std::max<std::uint64_t>(farthest, o.cost);
+            target_[o.other] = true;
+        }
         for (const Link& i : in_[v]) {
             witnessSearch(i.other, v, i.cost + farthest, maxSettled, out_[v].size());
             for (const Link& o : out_[v]) {
@@ -116,6 +117,8 @@ private:
                                          v | HierarchyEdge::kShortcut});
             }
         }
+        for (const Link& o : out_[v])
+            target_[o.other] = false;
     }
 
     std::uint64_t reached(std::uint32_t n) const
@@ -124,12 +127,10 @@ private:
     }
 
     // Least costs from `source` up to `limit`, avoiding `skip`, over a bounded part of the graph;
-    // done once the `targets` nodes marked for `skip` are settled.
+    // done once the `targets` nodes marked as targets are settled.
     void witnessSearch(std::uint32_t source, std::uint32_t skip, std::uint64_t limit,
                        std::size_t maxSettled, std::size_t targets)
     {
-        for (const Link& o : out_[skip])
-            target_[o.other] = skip;
         if (++search_ == 0) {
             std::fill(stamp_.begin(), stamp_.end(), 0);
             search_ = 1;
@@ -137,7 +138,7 @@ private:
         using Item = std::pair<std::uint64_t, std::uint32_t>;
         heap_.clear();
         auto relax = [&](std::uint32_t n, std::uint64_t cost) {
-            if (cost < reached(n)) {
+            if (cost <= limit && cost < reached(n)) {
                 stamp_[n] = search_;
                 distance_[n] = cost;
                 heap_.push_back({cost, n});
@@ -153,10 +154,8 @@ private:
             heap_.pop_back();
             if (cost != distance_[n])
                 continue;
-            if (cost > limit)
-                break;
             ++settled;
-            found += target_[n] == skip;
+            found += target_[n];
             for (const Link& l : out_[n])
                 if (l.other != skip)
                     relax(l.other, cost + l.cost);
@@ -206,7 +205,7 @@ private:
     std::vector<std::int64_t> deleted_, level_;
     std::vector<std::uint64_t> distance_;
     std::vector<std::uint32_t> stamp_;
-    std::vector<std::uint32_t> target_; // the node whose witness searches look for this one
+    std::vector<bool> target_; // the out-neighbours of the node being contracted
     std::uint32_t search_ = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> heap_;
 };

@@ -366,7 +366,6 @@ const bool registered = [] {
         ->Iterations(3);
     RegisterHierarchyRuns("Installed", InstalledNetwork);
     RegisterHierarchyRuns("Grid100k", GridNetwork<224>);
-    RegisterHierarchyRuns("Grid1M", GridNetwork<720>);
     return true;
 }();
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <queue>
 #include <random>
 
 using namespace kelda;
@@ -49,6 +50,78 @@ struct TwoGrids
         return p;
     }
 };
+
+// Least costs from one node over the input edges, by a plain Dijkstra.
+std::vector<std::uint64_t> CostsFrom(std::uint32_t source, std::uint32_t nodes,
+                                     const std::vector<HierarchyInput>& edges)
+{
+    std::vector<std::vector<const HierarchyInput*>> out(nodes);
+    for (const HierarchyInput& e : edges)
+        out[e.tail].push_back(&e);
+    std::vector<std::uint64_t> cost(nodes, ~std::uint64_t(0));
+    using Item = std::pair<std::uint64_t, std::uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    cost[source] = 0;
+    queue.push({0, source});
+    while (!queue.empty()) {
+        const auto [c, n] = queue.top();
+        queue.pop();
+        if (c != cost[n])
+            continue;
+        for (const HierarchyInput* e : out[n])
+            if (c + e->cost < cost[e->head]) {
+                cost[e->head] = c + e->cost;
+                queue.push({cost[e->head], e->head});
+            }
+    }
+    return cost;
+}
+
+TEST(ContractionHierarchy, AnswersEveryPairExactly)
+{
+    // A dense middle that stays partly uncontracted, sparse nodes round it, parallel edges, loops,
+    // zero costs and a node nothing reaches.
+    constexpr std::uint32_t kDense = 100, kNodes = 240;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::uint32_t> dense(0, kDense - 1), any(0, kNodes - 2);
+    std::uniform_int_distribution<std::uint32_t> cost(0, 50);
+    std::vector<HierarchyInput> edges;
+    auto add = [&](std::uint32_t a, std::uint32_t b) {
+        edges.push_back({a, b, cost(rng), static_cast<std::uint32_t>(edges.size())});
+    };
+    for (int i = 0; i < 20000; ++i)
+        add(dense(rng), dense(rng));
+    for (std::uint32_t n = kDense; n + 1 < kNodes; ++n)
+        for (int i = 0; i < 2; ++i) {
+            add(n, any(rng));
+            add(any(rng), n);
+        }
+    add(kNodes - 1, 0);
+    ContractionHierarchy h;
+    h.build(kNodes, edges);
+    HierarchyQuery query;
+    for (std::uint32_t from = 0; from < kNodes; from += 8) {
+        const std::vector<std::uint64_t> expected = CostsFrom(from, kNodes, edges);
+        for (std::uint32_t to = 0; to < kNodes; ++to) {
+            HierarchyQuery::Result r;
+            const bool found = query.run(h, {{from, 0}}, {{to, 0}}, r);
+            ASSERT_EQ(found, expected[to] != ~std::uint64_t(0)) << from << " -> " << to;
+            if (!found)
+                continue;
+            ASSERT_EQ(r.cost, expected[to]) << from << " -> " << to;
+            // The unpacked edges chain from one end to the other and add up to the cost.
+            std::uint32_t at = from;
+            std::uint64_t sum = 0;
+            for (std::uint32_t id : r.ids) {
+                ASSERT_EQ(edges[id].tail, at);
+                at = edges[id].head;
+                sum += edges[id].cost;
+            }
+            EXPECT_EQ(at, to);
+            EXPECT_EQ(sum, r.cost);
+        }
+    }
+}
 
 TEST(HierarchyRouter, LegsCostExactlyWhatThePlainSearchFinds)
 {
