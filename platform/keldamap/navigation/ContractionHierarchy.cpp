@@ -48,10 +48,14 @@ public:
         std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
         std::vector<HierarchyInput> shortcuts;
         std::vector<bool> contracted(n, false);
-        for (std::uint32_t v = 0; v < n; ++v)
+        auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+        for (std::uint32_t v = 0; v < n; ++v) {
+            if (cancelled())
+                return false;
             queue.push({priority(v, shortcuts), v});
+        }
         while (!queue.empty()) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
+            if (cancelled())
                 return false;
             const std::uint32_t v = queue.top().second;
             queue.pop();

@@ -11,6 +11,11 @@
 //   Installed/...  all installed sheets of the sample map joined, as the engine routes on them
 //   .../Correctness  random pairs of one sheet routed by the router and by a plain Dijkstra over
 //                  the sheet's own geometry; any cost that differs fails the benchmark
+//   <network>/HierarchyPrepare  contracting the network's two hierarchies, with their memory
+//   <network>/...QueryHierarchy and ...QueryToday  planning calls on the hierarchies and with
+//                  the landmark search, on the same pairs; ...SearchHierarchy and
+//                  ...SearchToday the bare searches (RegisterHierarchyRuns takes any network:
+//                  Grid100k is a 224 x 224 street grid, Installed the sample map)
 
 #include "keldamap/MapData.h"
 #include "keldamap/navigation/Landmarks.h"
@@ -173,6 +178,23 @@ void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
     PlanQuery(state, f.network, *f.router, f.pairs, preference, next);
 }
 
+// The bare search between the two nodes.
+void SearchQuery(benchmark::State& state, const RoadNetwork& network, Router& router,
+                 const Pairs& pairs, RoutePreference preference, std::size_t& next)
+{
+    std::size_t found = 0, settled = 0;
+    for (auto _ : state) {
+        const auto [a, b] = pairs[next++ % pairs.size()];
+        Router::Path path;
+        found +=
+            router.search({{a, 0}}, {{b, 0}}, preference, network.node(a), network.node(b), path);
+        settled += router.lastSettled();
+        benchmark::DoNotOptimize(path);
+    }
+    state.counters["found"] = double(found);
+    state.counters["settled"] = double(settled);
+}
+
 void Search(benchmark::State& state, Fixture& f, RoutePreference preference)
 {
     if (!f.ready) {
@@ -180,15 +202,7 @@ void Search(benchmark::State& state, Fixture& f, RoutePreference preference)
         return;
     }
     static std::size_t next = 0;
-    std::size_t found = 0;
-    for (auto _ : state) {
-        const auto [a, b] = f.pairs[std::size_t(next++ % kQueries)];
-        Router::Path path;
-        found += f.router->search({{a, 0}}, {{b, 0}}, preference, f.network.node(a),
-                                  f.network.node(b), path);
-        benchmark::DoNotOptimize(path);
-    }
-    state.counters["found"] = double(found);
+    SearchQuery(state, f.network, *f.router, f.pairs, preference, next);
 }
 
 void Correctness(benchmark::State& state, Fixture& f)
@@ -243,7 +257,7 @@ void RegisterHierarchyRuns(const std::string& name, PlanningNetwork* (*network)(
         RouteHierarchy hierarchy;
         std::unique_ptr<Router> contracted, today;
         Pairs pairs;
-        std::size_t next[2][2] = {};
+        std::size_t next[2][2][2] = {};
     };
     static std::vector<std::unique_ptr<Runs>> all;
     all.push_back(std::make_unique<Runs>());
@@ -287,31 +301,36 @@ void RegisterHierarchyRuns(const std::string& name, PlanningNetwork* (*network)(
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
+    using Measure = void (*)(benchmark::State&, const RoadNetwork&, Router&, const Pairs&,
+                             RoutePreference, std::size_t&);
+    const std::pair<const char*, Measure> measures[] = {{"Query", PlanQuery},
+                                                        {"Search", SearchQuery}};
     const std::pair<const char*, RoutePreference> prefs[] = {
         {"Distance", RoutePreference::Distance}, {"Time", RoutePreference::Time}};
-    for (int p = 0; p < 2; ++p)
-        for (int onHierarchy = 1; onHierarchy >= 0; --onHierarchy) {
-            const std::string label =
-                name + "/" + prefs[p].first + (onHierarchy ? "QueryHierarchy" : "QueryToday");
-            const RoutePreference preference = prefs[p].second;
-            benchmark::RegisterBenchmark(label.c_str(),
-                                         [=](benchmark::State& state) {
-                                             PlanningNetwork* n = prepare(false, nullptr);
-                                             if (!n) {
-                                                 state.SkipWithError("no network");
-                                                 return;
-                                             }
-                                             Router& router =
-                                                 onHierarchy ? *runs->contracted : *runs->today;
-                                             PlanQuery(state, n->network, router, runs->pairs,
-                                                       preference, runs->next[p][onHierarchy]);
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(1)
-                ->Repetitions(kQueries)
-                ->ComputeStatistics("p95", P95)
-                ->ReportAggregatesOnly(true);
-        }
+    for (int m = 0; m < 2; ++m)
+        for (int p = 0; p < 2; ++p)
+            for (int onHierarchy = 1; onHierarchy >= 0; --onHierarchy) {
+                const std::string label = name + "/" + prefs[p].first + measures[m].first +
+                                          (onHierarchy ? "Hierarchy" : "Today");
+                const Measure measure = measures[m].second;
+                const RoutePreference preference = prefs[p].second;
+                auto run = [=](benchmark::State& state) {
+                    PlanningNetwork* n = prepare(false, nullptr);
+                    if (!n) {
+                        state.SkipWithError("no network");
+                        return;
+                    }
+                    Router& router = onHierarchy ? *runs->contracted : *runs->today;
+                    measure(state, n->network, router, runs->pairs, preference,
+                            runs->next[m][p][onHierarchy]);
+                };
+                benchmark::RegisterBenchmark(label.c_str(), run)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1)
+                    ->Repetitions(kQueries)
+                    ->ComputeStatistics("p95", P95)
+                    ->ReportAggregatesOnly(true);
+            }
 }
 
 // A street grid of `side` x `side` nodes, about 2 side^2 edges.
