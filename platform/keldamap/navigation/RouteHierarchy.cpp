@@ -56,8 +56,12 @@ bool HierarchySearch::search(const std::vector<Router::Endpoint>& sources,
         seeds_[side].clear();
         endpointOf_[side].clear();
     }
-    return preference == RoutePreference::Distance ? searchDistance(sources, targets, out)
-                                                   : searchTime(sources, targets, out);
+    const bool found = preference == RoutePreference::Distance
+                           ? searchDistance(sources, targets, out)
+                           : searchTime(sources, targets, out);
+    settled_ =
+        (preference == RoutePreference::Distance ? distanceQuery_ : timeQuery_).lastSettled();
+    return found;
 }
 
 bool HierarchySearch::searchDistance(const std::vector<Router::Endpoint>& sources,
@@ -68,7 +72,7 @@ bool HierarchySearch::searchDistance(const std::vector<Router::Endpoint>& source
     for (int side = 0; side < 2; ++side)
         for (const Router::Endpoint& e : *ends[side])
             seeds_[side].push_back({e.node, e.cost});
-    if (!query_.run(hierarchy_.distance, seeds_[0], seeds_[1], result_))
+    if (!distanceQuery_.run(hierarchy_.distance, seeds_[0], seeds_[1], result_))
         return false;
     out.arcs.clear();
     for (std::uint32_t arc : result_.ids)
@@ -131,7 +135,7 @@ bool HierarchySearch::searchTime(const std::vector<Router::Endpoint>& sources,
                 out.cost = cost;
             }
         }
-    if (query_.run(hierarchy_.time, seeds_[0], seeds_[1], result_) && result_.cost < best) {
+    if (timeQuery_.run(hierarchy_.time, seeds_[0], seeds_[1], result_) && result_.cost < best) {
         out.arcs.clear();
         out.arcs.push_back(&network_.arc(result_.first));
         for (std::uint32_t arc : result_.ids)

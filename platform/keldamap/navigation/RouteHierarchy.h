@@ -45,7 +45,7 @@ public:
     bool search(const std::vector<Router::Endpoint>& sources,
                 const std::vector<Router::Endpoint>& targets, RoutePreference preference,
                 Router::Path& out);
-    std::size_t lastSettled() const { return query_.lastSettled(); }
+    std::size_t lastSettled() const { return settled_; }
 
 private:
     bool searchDistance(const std::vector<Router::Endpoint>& sources,
@@ -55,7 +55,8 @@ private:
 
     const RoadNetwork& network_;
     const RouteHierarchy& hierarchy_;
-    HierarchyQuery query_;
+    HierarchyQuery distanceQuery_, timeQuery_; // each keeps working arrays of its graph's size
+    std::size_t settled_ = 0;
     std::vector<HierarchyQuery::Seed> seeds_[2];
     std::vector<std::size_t> endpointOf_[2]; // the endpoint each seed stands for
     HierarchyQuery::Result result_;
