@@ -32,7 +32,8 @@ class Contraction
 public:
     Contraction(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges)
         : out_(nodeCount), in_(nodeCount), deleted_(nodeCount, 0), level_(nodeCount, 0),
-          distance_(nodeCount, kUnreached), stamp_(nodeCount, 0), target_(nodeCount, false)
+          changed_(nodeCount, false), distance_(nodeCount, kUnreached), stamp_(nodeCount, 0),
+          target_(nodeCount, false)
     {
         for (const HierarchyInput& e : edges)
             if (e.tail != e.head && e.tail < nodeCount && e.head < nodeCount)
@@ -53,18 +54,26 @@ public:
             if (cancelled())
                 return false;
             queue.push({priority(v, shortcuts), v});
+            changed_[v] = false;
         }
         while (!queue.empty()) {
             if (cancelled())
                 return false;
-            const std::uint32_t v = queue.top().second;
+            const auto [was, v] = queue.top();
             queue.pop();
             if (in_[v].size() * out_[v].size() > kCorePairs)
                 continue; // stays in the core
-            // Priorities go stale as the graph changes: take v only while it still comes first.
-            const std::int64_t now = priority(v, shortcuts);
-            if (!queue.empty() && now > queue.top().first) {
-                queue.push({now, v});
+            // Priorities go stale as the graph round a node changes: take v only while it still
+            // comes first.
+            if (changed_[v]) {
+                changed_[v] = false;
+                const std::int64_t now = priority(v, shortcuts);
+                if (!queue.empty() && now > queue.top().first) {
+                    queue.push({now, v});
+                    continue;
+                }
+            } else if (!queue.empty() && was > queue.top().first) {
+                queue.push({was, v});
                 continue;
             }
             findShortcuts(v, shortcuts, kContractSettled);
@@ -180,6 +189,7 @@ private:
         };
         update(out_[tail], head);
         update(in_[head], tail);
+        changed_[tail] = changed_[head] = true;
     }
 
     void remove(std::uint32_t v)
@@ -190,6 +200,7 @@ private:
                         links.end());
         };
         auto touch = [&](std::uint32_t n) {
+            changed_[n] = true;
             ++deleted_[n];
             level_[n] = std::max(level_[n], level_[v] + 1);
         };
@@ -207,6 +218,7 @@ private:
 
     std::vector<std::vector<Link>> out_, in_;
     std::vector<std::int64_t> deleted_, level_;
+    std::vector<bool> changed_; // edges came or went since the node's priority was computed
     std::vector<std::uint64_t> distance_;
     std::vector<std::uint32_t> stamp_;
     std::vector<bool> target_; // the out-neighbours of the node being contracted
