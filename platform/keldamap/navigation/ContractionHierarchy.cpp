@@ -240,18 +240,6 @@ void Flatten(std::vector<std::vector<HierarchyEdge>>& rows, std::vector<std::uin
     }
 }
 
-bool ValidRows(const std::vector<std::uint32_t>& first, const std::vector<HierarchyEdge>& flat,
-               std::size_t nodes)
-{
-    if (first.size() != nodes + 1 || first.front() != 0 || first.back() != flat.size())
-        return false;
-    if (!std::is_sorted(first.begin(), first.end()))
-        return false;
-    return std::all_of(flat.begin(), flat.end(), [nodes](const HierarchyEdge& e) {
-        return e.node < nodes && (!e.shortcut() || e.middle() < nodes);
-    });
-}
-
 } // namespace
 
 void ContractionHierarchy::build(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges,
@@ -266,23 +254,6 @@ void ContractionHierarchy::build(std::uint32_t nodeCount, const std::vector<Hier
     }
     Flatten(up, firstUp_, up_);
     Flatten(down, firstDown_, down_);
-}
-
-bool ContractionHierarchy::assign(std::vector<std::uint32_t> firstUp, std::vector<HierarchyEdge> up,
-                                  std::vector<std::uint32_t> firstDown,
-                                  std::vector<HierarchyEdge> down)
-{
-    clear();
-    if (firstUp.empty())
-        return false;
-    const std::size_t nodes = firstUp.size() - 1;
-    if (!ValidRows(firstUp, up, nodes) || !ValidRows(firstDown, down, nodes))
-        return false;
-    firstUp_ = std::move(firstUp);
-    up_ = std::move(up);
-    firstDown_ = std::move(firstDown);
-    down_ = std::move(down);
-    return true;
 }
 
 void ContractionHierarchy::clear()
@@ -301,11 +272,9 @@ void ContractionHierarchy::unpack(std::uint32_t tail, std::uint32_t head, std::u
         std::uint32_t tail, head, via;
     };
     // A shortcut's two halves meet at its middle node, less important than both ends: the first
-    // half arrives there from above, the second leaves it upwards. A hierarchy read from a file
-    // is bounded by its size, so a damaged one cannot loop.
+    // half arrives there from above, the second leaves it upwards.
     std::vector<Pending> stack{{tail, head, via}};
-    std::size_t budget = up_.size() + down_.size() + 1;
-    while (!stack.empty() && budget-- > 0) {
+    while (!stack.empty()) {
         const Pending p = stack.back();
         stack.pop_back();
         if (!(p.via & HierarchyEdge::kShortcut)) {

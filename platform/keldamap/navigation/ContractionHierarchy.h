@@ -6,8 +6,8 @@
 // from the end against the edges, meeting at the most important node of the path. Costs are
 // exactly the graph's; only the number of nodes a query sees shrinks.
 //
-// The hierarchy is kept as flat arrays (per node, the edges to more important nodes, and the
-// edges from more important nodes), ready to be written out and read back as they are.
+// The hierarchy is kept as flat arrays: per node, the edges to more important nodes and the
+// edges from more important nodes.
 
 #include <atomic>
 #include <cstdint>
@@ -46,9 +46,6 @@ public:
     // milliseconds). When `cancel` turns true the build stops and leaves the hierarchy empty.
     void build(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges,
                const std::atomic<bool>* cancel = nullptr);
-    // Takes over arrays written earlier; false (and empty) when they do not form a hierarchy.
-    bool assign(std::vector<std::uint32_t> firstUp, std::vector<HierarchyEdge> up,
-                std::vector<std::uint32_t> firstDown, std::vector<HierarchyEdge> down);
     void clear();
     bool empty() const { return firstUp_.empty(); }
 
@@ -67,10 +64,7 @@ public:
     void unpack(std::uint32_t tail, std::uint32_t head, std::uint32_t via,
                 std::vector<std::uint32_t>& ids) const;
 
-    const std::vector<std::uint32_t>& firstUp() const { return firstUp_; }
-    const std::vector<HierarchyEdge>& up() const { return up_; }
-    const std::vector<std::uint32_t>& firstDown() const { return firstDown_; }
-    const std::vector<HierarchyEdge>& down() const { return down_; }
+    std::size_t edgeCount() const { return up_.size() + down_.size(); }
     std::size_t memoryBytes() const;
 
 private:

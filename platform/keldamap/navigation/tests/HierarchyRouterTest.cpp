@@ -202,34 +202,6 @@ TEST(HierarchyRouter, AHierarchyOfAnotherNetworkIsNotUsed)
     EXPECT_GT(router.lastSettled(), 0u);
 }
 
-TEST(HierarchyRouter, RefusesArraysThatDoNotFormAHierarchy)
-{
-    const TwoGrids& g = TwoGrids::Shared();
-    const ContractionHierarchy& good = g.hierarchy.time;
-    ContractionHierarchy h;
-    EXPECT_TRUE(h.assign(good.firstUp(), good.up(), good.firstDown(), good.down()));
-    EXPECT_EQ(h.nodeCount(), good.nodeCount());
-
-    auto badNode = good.up();
-    badNode[badNode.size() / 2].node = good.nodeCount();
-    auto badMiddle = good.down();
-    for (HierarchyEdge& e : badMiddle)
-        if (e.shortcut()) {
-            e.via = HierarchyEdge::kShortcut | good.nodeCount();
-            break;
-        }
-    auto shortRows = good.firstUp();
-    shortRows.pop_back();
-    auto unsorted = good.firstDown();
-    std::swap(unsorted[1], unsorted[unsorted.size() / 2]);
-    EXPECT_FALSE(h.assign(good.firstUp(), badNode, good.firstDown(), good.down()));
-    EXPECT_TRUE(h.empty());
-    EXPECT_FALSE(h.assign(good.firstUp(), good.up(), good.firstDown(), badMiddle));
-    EXPECT_FALSE(h.assign(shortRows, good.up(), good.firstDown(), good.down()));
-    EXPECT_FALSE(h.assign(good.firstUp(), good.up(), unsorted, good.down()));
-    EXPECT_FALSE(h.assign({}, {}, {}, {}));
-}
-
 TEST(HierarchyRouter, ThePlannerMovesOntoTheHierarchiesOnceTheyAreReady)
 {
     RoutePlanner planner({});
