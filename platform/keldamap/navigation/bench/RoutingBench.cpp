@@ -168,16 +168,6 @@ void PlanQuery(benchmark::State& state, const RoadNetwork& network, Router& rout
     state.counters["edges"] = double(network.edgeCount());
 }
 
-void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
-{
-    if (!f.ready) {
-        state.SkipWithError("no sample map");
-        return;
-    }
-    static std::size_t next = 0;
-    PlanQuery(state, f.network, *f.router, f.pairs, preference, next);
-}
-
 // The bare search between the two nodes.
 void SearchQuery(benchmark::State& state, const RoadNetwork& network, Router& router,
                  const Pairs& pairs, RoutePreference preference, std::size_t& next)
@@ -195,14 +185,18 @@ void SearchQuery(benchmark::State& state, const RoadNetwork& network, Router& ro
     state.counters["settled"] = double(settled);
 }
 
-void Search(benchmark::State& state, Fixture& f, RoutePreference preference)
+using Measure = void (*)(benchmark::State&, const RoadNetwork&, Router&, const Pairs&,
+                         RoutePreference, std::size_t&);
+
+template <Measure measure>
+void OnFixture(benchmark::State& state, Fixture& f, RoutePreference preference)
 {
     if (!f.ready) {
         state.SkipWithError("no sample map");
         return;
     }
     static std::size_t next = 0;
-    SearchQuery(state, f.network, *f.router, f.pairs, preference, next);
+    measure(state, f.network, *f.router, f.pairs, preference, next);
 }
 
 void Correctness(benchmark::State& state, Fixture& f)
@@ -301,8 +295,6 @@ void RegisterHierarchyRuns(const std::string& name, PlanningNetwork* (*network)(
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
-    using Measure = void (*)(benchmark::State&, const RoadNetwork&, Router&, const Pairs&,
-                             RoutePreference, std::size_t&);
     const std::pair<const char*, Measure> measures[] = {{"Query", PlanQuery},
                                                         {"Search", SearchQuery}};
     const std::pair<const char*, RoutePreference> prefs[] = {
@@ -357,16 +349,18 @@ PlanningNetwork* InstalledNetwork()
 }
 
 const bool registered = [] {
-    Register("Grid/DistanceQuery", Query, Grid, RoutePreference::Distance);
-    Register("Grid/TimeQuery", Query, Grid, RoutePreference::Time);
-    Register("SampleMap/DistanceQuery", Query, SampleSheet, RoutePreference::Distance);
-    Register("SampleMap/TimeQuery", Query, SampleSheet, RoutePreference::Time);
-    Register("Installed/DistanceQuery", Query, Installed, RoutePreference::Distance);
-    Register("Installed/TimeQuery", Query, Installed, RoutePreference::Time);
-    Register("Grid/DistanceSearch", Search, Grid, RoutePreference::Distance);
-    Register("Grid/TimeSearch", Search, Grid, RoutePreference::Time);
-    Register("SampleMap/DistanceSearch", Search, SampleSheet, RoutePreference::Distance);
-    Register("SampleMap/TimeSearch", Search, SampleSheet, RoutePreference::Time);
+    Register("Grid/DistanceQuery", OnFixture<PlanQuery>, Grid, RoutePreference::Distance);
+    Register("Grid/TimeQuery", OnFixture<PlanQuery>, Grid, RoutePreference::Time);
+    Register("SampleMap/DistanceQuery", OnFixture<PlanQuery>, SampleSheet,
+             RoutePreference::Distance);
+    Register("SampleMap/TimeQuery", OnFixture<PlanQuery>, SampleSheet, RoutePreference::Time);
+    Register("Installed/DistanceQuery", OnFixture<PlanQuery>, Installed, RoutePreference::Distance);
+    Register("Installed/TimeQuery", OnFixture<PlanQuery>, Installed, RoutePreference::Time);
+    Register("Grid/DistanceSearch", OnFixture<SearchQuery>, Grid, RoutePreference::Distance);
+    Register("Grid/TimeSearch", OnFixture<SearchQuery>, Grid, RoutePreference::Time);
+    Register("SampleMap/DistanceSearch", OnFixture<SearchQuery>, SampleSheet,
+             RoutePreference::Distance);
+    Register("SampleMap/TimeSearch", OnFixture<SearchQuery>, SampleSheet, RoutePreference::Time);
     benchmark::RegisterBenchmark("Grid/Correctness",
                                  [](benchmark::State& s) { Correctness(s, Grid()); })
         ->Unit(benchmark::kMillisecond)
