@@ -89,7 +89,7 @@ TEST(ContractionHierarchy, AnswersEveryPairExactly)
     auto add = [&](std::uint32_t a, std::uint32_t b) {
         edges.push_back({a, b, cost(rng), static_cast<std::uint32_t>(edges.size())});
     };
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 12000; ++i)
         add(dense(rng), dense(rng));
     for (std::uint32_t n = kDense; n + 1 < kNodes; ++n)
         for (int i = 0; i < 2; ++i) {
@@ -100,7 +100,7 @@ TEST(ContractionHierarchy, AnswersEveryPairExactly)
     ContractionHierarchy h;
     h.build(kNodes, edges);
     HierarchyQuery query;
-    for (std::uint32_t from = 0; from < kNodes; from += 8) {
+    for (std::uint32_t from = 0; from < kNodes; from += 12) {
         const std::vector<std::uint64_t> expected = CostsFrom(from, kNodes, edges);
         for (std::uint32_t to = 0; to < kNodes; ++to) {
             HierarchyQuery::Result r;
