@@ -83,6 +83,7 @@ RoutePlanner::~RoutePlanner()
     }
     wake_.notify_one();
     worker_.join();
+    stopHierarchy();
 }
 
 void RoutePlanner::rebuild(std::vector<NetworkSheet> sheets)
@@ -91,12 +92,21 @@ void RoutePlanner::rebuild(std::vector<NetworkSheet> sheets)
     Job job;
     job.build = true;
     job.run = [this, built, sheets = std::move(sheets)] {
+        if (hierarchy_)
+            hierarchy_->cancel = true; // for a network that is going
         auto network = std::make_shared<PlanningNetwork>();
         network->network.buildLayered(sheets);
         network->landmarks.build(network->network);
         // The router keeps a reference to the network it searches: the new one first.
         router_ = std::make_unique<Router>(network->network, &network->landmarks);
         current_ = network;
+        stopHierarchy();
+        hierarchy_ = std::make_unique<HierarchyBuild>();
+        hierarchy_->network = network;
+        hierarchy_->thread = std::thread([h = hierarchy_.get()] {
+            h->hierarchy.build(h->network->network, &h->cancel);
+            h->done.store(true, std::memory_order_release);
+        });
         *built = std::move(network);
     };
     job.done = [this, built] {
@@ -105,6 +115,19 @@ void RoutePlanner::rebuild(std::vector<NetworkSheet> sheets)
             ready_(*built);
     };
     ++buildsQueued_;
+    enqueue(std::move(job));
+}
+
+void RoutePlanner::post(Work work, Done done)
+{
+    Job job;
+    job.run = [this, work = std::move(work)] { work(*current_, *router_); };
+    job.done = std::move(done);
+    enqueue(std::move(job));
+}
+
+void RoutePlanner::enqueue(Job job)
+{
     ++outstanding_;
     {
         std::lock_guard lock(mutex_);
@@ -113,17 +136,36 @@ void RoutePlanner::rebuild(std::vector<NetworkSheet> sheets)
     wake_.notify_one();
 }
 
-void RoutePlanner::post(Work work, Done done)
+void RoutePlanner::awaitHierarchy()
 {
     Job job;
-    job.run = [this, work = std::move(work)] { work(*current_, *router_); };
-    job.done = std::move(done);
-    ++outstanding_;
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(job));
-    }
-    wake_.notify_one();
+    job.run = [this] {
+        if (hierarchy_ && hierarchy_->thread.joinable())
+            hierarchy_->thread.join();
+    };
+    enqueue(std::move(job));
+    settle();
+}
+
+void RoutePlanner::adoptHierarchy()
+{
+    if (onHierarchy_ || !hierarchy_ || !hierarchy_->done.load(std::memory_order_acquire))
+        return;
+    onHierarchy_ = true;
+    if (hierarchy_->hierarchy.fits(current_->network))
+        router_ = std::make_unique<Router>(current_->network, &current_->landmarks,
+                                           &hierarchy_->hierarchy);
+}
+
+void RoutePlanner::stopHierarchy()
+{
+    if (!hierarchy_)
+        return;
+    hierarchy_->cancel = true;
+    if (hierarchy_->thread.joinable())
+        hierarchy_->thread.join();
+    hierarchy_.reset();
+    onHierarchy_ = false;
 }
 
 void RoutePlanner::run(Work work)
@@ -158,6 +200,7 @@ void RoutePlanner::loop()
         queue_.pop_front();
         running_ = true;
         lock.unlock();
+        adoptHierarchy();
         job.run();
         job.run = nullptr; // what the work captured goes with it, here
         lock.lock();

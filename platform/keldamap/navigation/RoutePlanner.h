@@ -1,18 +1,22 @@
 #pragma once
 
 // Planning off the UI thread: one worker builds the road network of the loaded sheets and plans
-// routes over it, in the order the UI thread asks. The network a build makes is immutable and
-// shared (the worker plans on it while the UI thread snaps points onto it), so a map change
-// never frees it under a search. What a job finds is handed back to the UI thread: a queued
-// call runs its `done` there, or settle() runs it at once after waiting for the worker.
+// routes over it, in the order the UI thread asks. The network's contraction hierarchies are
+// prepared beside the worker, on threads of their own: jobs plan with today's search until they
+// are ready and on the hierarchies from then on, for the same routes faster. The network a build
+// makes is immutable and shared (the worker plans on it while the UI thread snaps points onto it),
+// so a map change never frees it under a search. What a job finds is handed back to the UI thread:
+// a queued call runs its `done` there, or settle() runs it at once after waiting for the worker.
 
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/RoadNetwork.h"
 #include "keldamap/navigation/Route.h"
 #include "keldamap/navigation/RouteAssembler.h"
+#include "keldamap/navigation/RouteHierarchy.h"
 #include "keldamap/navigation/Router.h"
 
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -98,6 +102,9 @@ public:
     void settle();
     // Jobs asked for and not yet handed back.
     bool busy() const { return outstanding_ > 0; }
+    // Waits until the hierarchies of the last network built are ready, so that the next job
+    // plans on them (settle() included).
+    void awaitHierarchy();
 
 private:
     struct Job
@@ -106,8 +113,21 @@ private:
         Done done;                 // on the UI thread
         bool build = false;
     };
+    // The hierarchies of one network, prepared on a thread of their own.
+    struct HierarchyBuild
+    {
+        std::shared_ptr<const PlanningNetwork> network; // kept alive while it is prepared
+        RouteHierarchy hierarchy;
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> done{false};
+        std::thread thread;
+    };
+    void enqueue(Job job);
     void loop();
     void deliver();
+    // Worker-only: the router moves onto the hierarchies once they are ready.
+    void adoptHierarchy();
+    void stopHierarchy();
 
     NetworkReady ready_;
     int outstanding_ = 0; // UI thread only
@@ -116,6 +136,8 @@ private:
     // Worker-only: the network jobs plan on and the router kept warm on it.
     std::shared_ptr<const PlanningNetwork> current_;
     std::unique_ptr<Router> router_;
+    std::unique_ptr<HierarchyBuild> hierarchy_;
+    bool onHierarchy_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

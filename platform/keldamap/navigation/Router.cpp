@@ -1,6 +1,7 @@
 #include "keldamap/navigation/Router.h"
 
 #include "sheet/GeoMath.h"
+#include "keldamap/navigation/RouteHierarchy.h"
 
 #include <algorithm>
 #include <functional>
@@ -19,6 +20,16 @@ constexpr std::uint64_t kTurnRoundMilliseconds = 60000;
 constexpr double kKeySlack = 1e-3;
 
 } // namespace
+
+Router::Router(const RoadNetwork& network, const Landmarks* landmarks,
+               const RouteHierarchy* hierarchy)
+    : network_(network), landmarks_(landmarks)
+{
+    if (hierarchy && hierarchy->fits(network))
+        hierarchySearch_ = std::make_unique<HierarchySearch>(network, *hierarchy);
+}
+
+Router::~Router() = default;
 
 double Router::landmarkBound(const std::uint32_t* a, const std::uint32_t* b) const
 {
@@ -93,6 +104,11 @@ bool Router::search(const std::vector<Endpoint>& sources, const std::vector<Endp
     const std::size_t n = network_.nodeCount();
     if (n == 0 || sources.empty() || targets.empty())
         return false;
+    if (hierarchySearch_) {
+        const bool found = hierarchySearch_->search(sources, targets, preference, out);
+        settled_ = hierarchySearch_->lastSettled();
+        return found;
+    }
     const bool byDistance = preference == RoutePreference::Distance;
     startQuery(n, byDistance ? 0 : network_.arcCount() + sources.size());
     origin_ = RoadNetwork::UnitVector(origin);

@@ -6,17 +6,23 @@
 // road, divided by the network's top speed when time is minimised) and, where given, the
 // landmark bounds. When time is minimised the junctions cost too (TurnCost.h), so that search
 // runs forwards only, over arcs rather than nodes: what a node costs to pass depends on the arc
-// it is entered by. Start and end may lie inside edges; one-way rules hold throughout. The
-// working arrays are kept between queries, so a router serves one thread.
+// it is entered by. Given the network's contraction hierarchies (RouteHierarchy.h) it searches
+// those instead, for the same costs in a fraction of the time. Start and end may lie inside
+// edges; one-way rules hold throughout. The working arrays are kept between queries, so a router
+// serves one thread.
 
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/RoadNetwork.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kelda {
+
+struct RouteHierarchy;
+class HierarchySearch;
 
 // A stretch of one edge travelled from `fromM` to `toM` (offsets along its geometry); it runs
 // against the drawn direction when `toM` < `fromM`.
@@ -57,11 +63,13 @@ public:
         std::uint64_t cost = 0;
     };
 
-    // `landmarks`, when given, must have been built for this network and outlive the router.
-    explicit Router(const RoadNetwork& network, const Landmarks* landmarks = nullptr)
-        : network_(network), landmarks_(landmarks)
-    {
-    }
+    // `landmarks` and `hierarchy`, when given, must have been built for this network and
+    // outlive the router; a hierarchy that does not fit the network is not used.
+    explicit Router(const RoadNetwork& network, const Landmarks* landmarks = nullptr,
+                    const RouteHierarchy* hierarchy = nullptr);
+    ~Router();
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
 
     // The least-cost way from any source to any target. `origin` is where the sources are
     // reached from and `goal` where the targets lead, for the lower bounds; the endpoint costs
@@ -140,6 +148,7 @@ private:
     std::vector<ArcState> arcState_;
     std::vector<ArcEntry> arcHeap_;
     std::size_t settled_ = 0;
+    std::unique_ptr<HierarchySearch> hierarchySearch_;
 };
 
 } // namespace kelda

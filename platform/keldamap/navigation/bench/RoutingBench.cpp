@@ -24,10 +24,16 @@
 //                  95th percentile in microseconds
 //   Country/Snap   the same on the 1 M network beside a sheet of national roads across the whole
 //                  country, as the overview sheet lies around the detailed ones
+//   <network>/HierarchyPrepare  contracting the network's two hierarchies, with their memory
+//   <network>/...QueryHierarchy and ...QueryToday  planning calls on the hierarchies and with
+//                  the landmark search, on the same pairs; ...SearchHierarchy and
+//                  ...SearchToday the bare searches (RegisterHierarchyRuns takes any network:
+//                  Grid100k is a 224 x 224 street grid, Installed the sample map)
 
 #include "keldamap/core/MapData.h"
 #include "keldamap/navigation/Landmarks.h"
 #include "keldamap/navigation/NavigationEngine.h"
+#include "keldamap/navigation/RouteHierarchy.h"
 #include "keldamap/navigation/RoutePlanner.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/testing/GridGraph.h"
@@ -59,20 +65,21 @@ double P95(const std::vector<double>& v)
     return s[std::min(s.size() - 1, static_cast<std::size_t>(0.95 * double(s.size())))];
 }
 
+using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
 struct Fixture
 {
     RoadNetwork network;
     Landmarks landmarks;
     std::unique_ptr<Router> router;
     const RoadGraphSheet* sheet = nullptr; // the one sheet routed on, for the reference
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    Pairs pairs;
     bool ready = false;
 };
 
 // Random node pairs of the network's largest part, at least `minShare` of its extent apart.
-void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
+Pairs PairsOf(const RoadNetwork& net, double minShare, std::uint32_t seed)
 {
-    const RoadNetwork& net = f.network;
     std::vector<std::uint32_t> inLargest(net.nodeCount(), 0);
     const std::uint32_t largest = net.largestComponent();
     GeoBox box;
@@ -87,12 +94,19 @@ void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
         DistanceMetres(GeoPoint{box.minLon, box.minLat}, GeoPoint{box.maxLon, box.maxLat});
     std::mt19937 rng(seed);
     std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
-    while (f.pairs.size() < std::size_t(kQueries)) {
+    Pairs pairs;
+    while (pairs.size() < std::size_t(kQueries)) {
         const std::uint32_t a = nodes[pick(rng)], b = nodes[pick(rng)];
         if (DistanceMetres(net.node(a), net.node(b)) >= minShare * extent)
-            f.pairs.push_back({a, b});
+            pairs.push_back({a, b});
     }
-    f.router = std::make_unique<Router>(net, &f.landmarks);
+    return pairs;
+}
+
+void ChoosePairs(Fixture& f, double minShare, std::uint32_t seed)
+{
+    f.pairs = PairsOf(f.network, minShare, seed);
+    f.router = std::make_unique<Router>(f.network, &f.landmarks);
     f.ready = true;
 }
 
@@ -151,20 +165,15 @@ Fixture& Installed()
 }
 
 // A route between the two nodes' positions, as a planned route runs: snapped ends, the search,
-// and the legs' pieces.
-void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
+// and the legs' pieces. `next` walks through the pairs over the repetitions.
+void PlanQuery(benchmark::State& state, const RoadNetwork& network, Router& router,
+               const Pairs& pairs, RoutePreference preference, std::size_t& next)
 {
-    if (!f.ready) {
-        state.SkipWithError("no sample map");
-        return;
-    }
-    Router& router = *f.router;
-    static int next = 0;
     std::size_t settled = 0, found = 0;
     for (auto _ : state) {
-        const auto [a, b] = f.pairs[std::size_t(next++ % kQueries)];
-        const RoadPosition from = f.network.snap(f.network.node(a), 100);
-        const RoadPosition to = f.network.snap(f.network.node(b), 100);
+        const auto [a, b] = pairs[next++ % pairs.size()];
+        const RoadPosition from = network.snap(network.node(a), 100);
+        const RoadPosition to = network.snap(network.node(b), 100);
         RouteLeg leg;
         found += router.route(from, to, preference, leg);
         settled += router.lastSettled();
@@ -172,25 +181,38 @@ void Query(benchmark::State& state, Fixture& f, RoutePreference preference)
     }
     state.counters["settled"] = double(settled);
     state.counters["found"] = double(found);
-    state.counters["edges"] = double(f.network.edgeCount());
+    state.counters["edges"] = double(network.edgeCount());
 }
 
-void Search(benchmark::State& state, Fixture& f, RoutePreference preference)
+// The bare search between the two nodes.
+void SearchQuery(benchmark::State& state, const RoadNetwork& network, Router& router,
+                 const Pairs& pairs, RoutePreference preference, std::size_t& next)
+{
+    std::size_t found = 0, settled = 0;
+    for (auto _ : state) {
+        const auto [a, b] = pairs[next++ % pairs.size()];
+        Router::Path path;
+        found +=
+            router.search({{a, 0}}, {{b, 0}}, preference, network.node(a), network.node(b), path);
+        settled += router.lastSettled();
+        benchmark::DoNotOptimize(path);
+    }
+    state.counters["found"] = double(found);
+    state.counters["settled"] = double(settled);
+}
+
+using Measure = void (*)(benchmark::State&, const RoadNetwork&, Router&, const Pairs&,
+                         RoutePreference, std::size_t&);
+
+template <Measure measure>
+void OnFixture(benchmark::State& state, Fixture& f, RoutePreference preference)
 {
     if (!f.ready) {
         state.SkipWithError("no sample map");
         return;
     }
-    static int next = 0;
-    std::size_t found = 0;
-    for (auto _ : state) {
-        const auto [a, b] = f.pairs[std::size_t(next++ % kQueries)];
-        Router::Path path;
-        found += f.router->search({{a, 0}}, {{b, 0}}, preference, f.network.node(a),
-                                  f.network.node(b), path);
-        benchmark::DoNotOptimize(path);
-    }
-    state.counters["found"] = double(found);
+    static std::size_t next = 0;
+    measure(state, f.network, *f.router, f.pairs, preference, next);
 }
 
 void Correctness(benchmark::State& state, Fixture& f)
@@ -511,17 +533,128 @@ void RegisterGenerated(int millions)
     add("Snap", [millions](benchmark::State& s) { Snap(s, millions); });
 }
 
+// The hierarchy router on one network: preparing its hierarchies (time, and memory as counters),
+// then planning calls for both preferences on them and with today's search (landmarks) on the
+// same pairs, in the same run. `network` gives the network with its landmarks built, or null
+// when there is none; its hierarchies are built here.
+void RegisterHierarchyRuns(const std::string& name, PlanningNetwork* (*network)())
+{
+    struct Runs
+    {
+        RouteHierarchy hierarchy;
+        std::unique_ptr<Router> contracted, today;
+        Pairs pairs;
+        std::size_t next[2][2][2] = {};
+    };
+    static std::vector<std::unique_ptr<Runs>> all;
+    all.push_back(std::make_unique<Runs>());
+    Runs* runs = all.back().get();
+    auto prepare = [runs, network](bool timed, benchmark::State* state) -> PlanningNetwork* {
+        PlanningNetwork* n = network();
+        if (!n)
+            return nullptr;
+        if (timed || !runs->hierarchy.fits(n->network)) {
+            const auto start = std::chrono::steady_clock::now();
+            runs->hierarchy.build(n->network);
+            if (state)
+                state->SetIterationTime(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count());
+            runs->contracted.reset();
+        }
+        if (!runs->contracted) {
+            runs->contracted = std::make_unique<Router>(n->network, nullptr, &runs->hierarchy);
+            runs->today = std::make_unique<Router>(n->network, &n->landmarks);
+            runs->pairs = PairsOf(n->network, 0.0, 53);
+        }
+        return n;
+    };
+    benchmark::RegisterBenchmark((name + "/HierarchyPrepare").c_str(),
+                                 [prepare, runs](benchmark::State& state) {
+                                     PlanningNetwork* n = nullptr;
+                                     for (auto _ : state)
+                                         n = prepare(true, &state);
+                                     if (!n) {
+                                         state.SkipWithError("no network");
+                                         return;
+                                     }
+                                     const double edges = double(n->network.edgeCount());
+                                     const double bytes = double(runs->hierarchy.memoryBytes());
+                                     state.counters["edges"] = edges;
+                                     state.counters["arcs"] = double(n->network.arcCount());
+                                     state.counters["hierarchyMB"] = bytes / 1e6;
+                                     state.counters["bytesPerEdge"] = bytes / edges;
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    const std::pair<const char*, Measure> measures[] = {{"Query", PlanQuery},
+                                                        {"Search", SearchQuery}};
+    const std::pair<const char*, RoutePreference> prefs[] = {
+        {"Distance", RoutePreference::Distance}, {"Time", RoutePreference::Time}};
+    for (int m = 0; m < 2; ++m)
+        for (int p = 0; p < 2; ++p)
+            for (int onHierarchy = 1; onHierarchy >= 0; --onHierarchy) {
+                const std::string label = name + "/" + prefs[p].first + measures[m].first +
+                                          (onHierarchy ? "Hierarchy" : "Today");
+                const Measure measure = measures[m].second;
+                const RoutePreference preference = prefs[p].second;
+                auto run = [=](benchmark::State& state) {
+                    PlanningNetwork* n = prepare(false, nullptr);
+                    if (!n) {
+                        state.SkipWithError("no network");
+                        return;
+                    }
+                    Router& router = onHierarchy ? *runs->contracted : *runs->today;
+                    measure(state, n->network, router, runs->pairs, preference,
+                            runs->next[m][p][onHierarchy]);
+                };
+                benchmark::RegisterBenchmark(label.c_str(), run)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1)
+                    ->Repetitions(kQueries)
+                    ->ComputeStatistics("p95", P95)
+                    ->ReportAggregatesOnly(true);
+            }
+}
+
+// A street grid of `side` x `side` nodes, about 2 side^2 edges.
+template <int side> PlanningNetwork* GridNetwork()
+{
+    static const auto graph =
+        std::make_shared<const RoadGraphSheet>(testing::MakeGridGraph(side, side, 120, 3));
+    static PlanningNetwork n;
+    if (n.network.nodeCount() == 0) {
+        n.network.build({graph});
+        n.landmarks.build(n.network);
+    }
+    return &n;
+}
+
+PlanningNetwork* InstalledNetwork()
+{
+    static PlanningNetwork n;
+    const MapData* data = SampleMap();
+    if (n.network.nodeCount() == 0 && data) {
+        n.network.buildLayered(NetworkSheetsOf(*data));
+        n.landmarks.build(n.network);
+    }
+    return data ? &n : nullptr;
+}
+
 const bool registered = [] {
-    Register("Grid/DistanceQuery", Query, Grid, RoutePreference::Distance);
-    Register("Grid/TimeQuery", Query, Grid, RoutePreference::Time);
-    Register("SampleMap/DistanceQuery", Query, SampleSheet, RoutePreference::Distance);
-    Register("SampleMap/TimeQuery", Query, SampleSheet, RoutePreference::Time);
-    Register("Installed/DistanceQuery", Query, Installed, RoutePreference::Distance);
-    Register("Installed/TimeQuery", Query, Installed, RoutePreference::Time);
-    Register("Grid/DistanceSearch", Search, Grid, RoutePreference::Distance);
-    Register("Grid/TimeSearch", Search, Grid, RoutePreference::Time);
-    Register("SampleMap/DistanceSearch", Search, SampleSheet, RoutePreference::Distance);
-    Register("SampleMap/TimeSearch", Search, SampleSheet, RoutePreference::Time);
+    Register("Grid/DistanceQuery", OnFixture<PlanQuery>, Grid, RoutePreference::Distance);
+    Register("Grid/TimeQuery", OnFixture<PlanQuery>, Grid, RoutePreference::Time);
+    Register("SampleMap/DistanceQuery", OnFixture<PlanQuery>, SampleSheet,
+             RoutePreference::Distance);
+    Register("SampleMap/TimeQuery", OnFixture<PlanQuery>, SampleSheet, RoutePreference::Time);
+    Register("Installed/DistanceQuery", OnFixture<PlanQuery>, Installed, RoutePreference::Distance);
+    Register("Installed/TimeQuery", OnFixture<PlanQuery>, Installed, RoutePreference::Time);
+    Register("Grid/DistanceSearch", OnFixture<SearchQuery>, Grid, RoutePreference::Distance);
+    Register("Grid/TimeSearch", OnFixture<SearchQuery>, Grid, RoutePreference::Time);
+    Register("SampleMap/DistanceSearch", OnFixture<SearchQuery>, SampleSheet,
+             RoutePreference::Distance);
+    Register("SampleMap/TimeSearch", OnFixture<SearchQuery>, SampleSheet, RoutePreference::Time);
     benchmark::RegisterBenchmark("Grid/Correctness",
                                  [](benchmark::State& s) { Correctness(s, Grid()); })
         ->Unit(benchmark::kMillisecond)
@@ -548,6 +681,8 @@ const bool registered = [] {
         RegisterGenerated(16);
         RegisterGenerated(32);
     }
+    RegisterHierarchyRuns("Installed", InstalledNetwork);
+    RegisterHierarchyRuns("Grid100k", GridNetwork<224>);
     return true;
 }();
 

@@ -1,6 +1,7 @@
 #include "keldamap/navigation/testing/ReferenceCheck.h"
 
 #include "keldamap/navigation/Landmarks.h"
+#include "keldamap/navigation/RouteHierarchy.h"
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/testing/ReferenceDijkstra.h"
 
@@ -18,6 +19,8 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
     net.build({std::make_shared<const RoadGraphSheet>(sheet)});
     Landmarks landmarks;
     landmarks.build(net);
+    RouteHierarchy hierarchy;
+    hierarchy.build(net);
     const ReferenceGraph reference(sheet);
     auto key = [](GeoPoint p) {
         return (std::uint64_t(std::uint32_t(p.lon)) << 32) | std::uint32_t(p.lat);
@@ -26,7 +29,7 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
     for (std::uint32_t n = 0; n < net.nodeCount(); ++n)
         networkNode.emplace(key(net.node(n)), n);
 
-    Router plain(net), guided(net, &landmarks);
+    Router plain(net), guided(net, &landmarks), contracted(net, nullptr, &hierarchy);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<std::uint32_t> pick(
         0, static_cast<std::uint32_t>(reference.nodeCount() - 1));
@@ -38,7 +41,7 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
             continue; // a node no road uses
         for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
             const std::uint64_t expected = reference.cost(a, z, p);
-            for (Router* router : {&plain, &guided}) {
+            for (Router* router : {&plain, &guided, &contracted}) {
                 Router::Path path;
                 const bool found = router->search({{from->second, 0}}, {{to->second, 0}}, p,
                                                   reference.node(a), reference.node(z), path);
@@ -61,6 +64,9 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
                 ++result.compared;
                 if (!agrees && result.mismatches++ == 0)
                     result.firstMismatch =
+                        std::string(router == &plain    ? "plain "
+                                    : router == &guided ? "landmarks "
+                                                        : "hierarchy ") +
                         std::to_string(a) + " -> " + std::to_string(z) +
                         (p == RoutePreference::Distance ? " distance " : " time ") +
                         std::to_string(found ? path.cost : 0) + " vs " + std::to_string(expected);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Routes random node pairs of one sheet with the router, with and without landmarks, and with
-// the independent reference search, and counts where they disagree on reachability or cost.
+// Routes random node pairs of one sheet with the router (plain, with landmarks and on the
+// contraction hierarchies) and with the independent reference search, and counts where they
+// disagree on reachability or cost.
 
 #include "sheet/SheetModel.h"
 
