@@ -7,10 +7,31 @@
 #include <fstream>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace kelda {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Forces the file's bytes to the disk, so that a power cut after the rename cannot leave an
+// empty or torn file under the target's name.
+bool SyncToDisk(const fs::path& path)
+{
+#ifdef _WIN32
+    (void)path;
+    return true;
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+#endif
+}
 
 bool Fail(std::string* error, const std::string& why)
 {
@@ -163,6 +184,11 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& 
             fs::remove(temp, ignored);
             return Fail(error, PathText(temp) + ": write failed");
         }
+    }
+    if (!SyncToDisk(temp)) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return Fail(error, PathText(temp) + ": cannot be flushed to the disk");
     }
     std::error_code ec;
     fs::rename(temp, path, ec);
