@@ -1,8 +1,7 @@
 #include "common/Gbk.h"
 
-#include <cerrno>
 #include <QList>
-
+#include <cerrno>
 #include <iconv.h>
 
 namespace {

@@ -1,7 +1,7 @@
 #include "keldamap/places/AddressBookStore.h"
 
-#include "keldamap/places/PlacesLog.h"
 #include "common/SetAside.h"
+#include "keldamap/places/PlacesLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "keldamap/places/TrackStore.h"
 
-#include "keldamap/places/PlacesLog.h"
 #include "common/SetAside.h"
+#include "keldamap/places/PlacesLog.h"
 
 #include <QDateTime>
 #include <QDir>
