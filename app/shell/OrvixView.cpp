@@ -353,7 +353,7 @@ void COrvixView::SetAddressBookEntryEditor(AddressBookEntryEditor editor)
 
 void COrvixView::SetMessageHandler(int message, MessageHandler handler)
 {
-    messageHandlers_.insert(message, std::move(handler));
+    messageHandlers_.emplace(message, std::move(handler));
 }
 
 void COrvixView::SetMenuPresenter(MenuPresenter presenter)
@@ -543,7 +543,8 @@ void COrvixView::OnWheel(int delta)
     if (delta == 0)
         return;
     // Towards the user zooms out, away from the user in, around the centre.
-    engine_->ZoomAt(delta < 0 ? kZoomOutFactor : kZoomInFactor, width() / 2, height() / 2, 0);
+    engine_->ZoomAt(delta < 0 ? kZoomOutFactor : kZoomInFactor, double(width() / 2),
+                    double(height() / 2), 0);
 }
 
 bool COrvixView::OnRightButtonRelease(QPoint position, QPoint globalPosition)

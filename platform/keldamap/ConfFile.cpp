@@ -25,7 +25,7 @@ ConfEntries ReadConfFile(const QString& path)
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QString line = in.readLine(kMaxLineChars).trimmed();
-        const int eq = line.indexOf(QLatin1Char('='));
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (line.startsWith(QLatin1Char('#')) || eq <= 0)
             continue;
         entries.emplace_back(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());

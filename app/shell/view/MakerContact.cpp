@@ -45,7 +45,7 @@ MakerContact ReadMakerContact(const QString& programFolder)
     while (!in.atEnd()) {
         QString line = in.readLine();
         line.truncate(line.indexOf('#') < 0 ? line.size() : line.indexOf('#'));
-        const int equals = line.indexOf('=');
+        const qsizetype equals = line.indexOf('=');
         if (equals < 0)
             continue;
         const QString key = line.left(equals).trimmed();

@@ -73,7 +73,7 @@ NavigationEngine::NavigationEngine(const MapData& map, SpeakFunction speak,
 {
     simulationTimer_.setInterval(kSimulationStepMs);
     QObject::connect(&simulationTimer_, &QTimer::timeout, [this] {
-        const double seconds = simulationClock_.restart() / 1000.0;
+        const double seconds = double(simulationClock_.restart()) / 1000.0;
         AdvanceSimulation(std::min(seconds, kMaxSimulationStepS));
     });
     refreshNetwork();
@@ -731,7 +731,7 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     if (std::isfinite(elapsedS))
         fix.elapsedS = elapsedS;
     else if (fixClock_.isValid())
-        fix.elapsedS = fixClock_.restart() / 1000.0;
+        fix.elapsedS = double(fixClock_.restart()) / 1000.0;
     else
         fixClock_.start();
     lastFix_ = fix;

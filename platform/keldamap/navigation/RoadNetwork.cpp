@@ -241,6 +241,7 @@ private:
 void RoadNetwork::build(const std::vector<const RoadGraphSheet*>& graphs)
 {
     std::vector<NetworkSheet> sheets;
+    sheets.reserve(graphs.size());
     for (const RoadGraphSheet* g : graphs)
         sheets.push_back({g, SheetCoverage()});
     buildLayered(sheets);
@@ -374,8 +375,8 @@ void RoadNetwork::addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_
         bounds.push_back({drawn, kNoSheet});
 
         auto pointAt = [&](double at) {
-            const std::size_t k = std::min<std::size_t>(
-                std::upper_bound(along.begin(), along.end(), at) - along.begin(), along.size() - 1);
+            const auto after = std::upper_bound(along.begin(), along.end(), at);
+            const std::size_t k = std::min(std::size_t(after - along.begin()), along.size() - 1);
             const std::size_t a = k == 0 ? 0 : k - 1;
             const double step = along[k] - along[a];
             const double t = step > 0 ? std::clamp((at - along[a]) / step, 0.0, 1.0) : 0.0;
@@ -711,7 +712,7 @@ void RoadNetwork::buildGrid()
         }
     };
 
-    firstInCell_.assign(std::size_t(columns_) * rows_ + 1, 0);
+    firstInCell_.assign(std::size_t(columns_) * std::size_t(rows_) + 1, 0);
     for (const NetworkEdge& e : edges_)
         for (std::uint32_t i = 0; i <= e.shapeCount; ++i)
             forEachCell(geometryPoint(e, i), geometryPoint(e, i + 1),
@@ -782,7 +783,7 @@ RoadPosition RoadNetwork::snap(GeoPoint p, double maxMetres) const
             const bool edgeRow = y == cy - r || y == cy + r;
             for (std::int32_t x = cx - r; x <= cx + r; x += edgeRow ? 1 : 2 * r) {
                 if (x >= 0 && x < columns_) {
-                    const std::size_t c = std::size_t(y) * columns_ + x;
+                    const std::size_t c = std::size_t(y) * std::size_t(columns_) + std::size_t(x);
                     for (std::uint32_t i = firstInCell_[c]; i < firstInCell_[c + 1]; ++i)
                         consider(cellSegments_[i]);
                 }
