@@ -543,8 +543,9 @@ void COrvixView::OnWheel(int delta)
     if (delta == 0)
         return;
     // Towards the user zooms out, away from the user in, around the centre.
-    engine_->ZoomAt(delta < 0 ? kZoomOutFactor : kZoomInFactor, double(width() / 2),
-                    double(height() / 2), 0);
+    const int centreX = width() / 2; // the centre pixel
+    const int centreY = height() / 2;
+    engine_->ZoomAt(delta < 0 ? kZoomOutFactor : kZoomInFactor, centreX, centreY, 0);
 }
 
 bool COrvixView::OnRightButtonRelease(QPoint position, QPoint globalPosition)
