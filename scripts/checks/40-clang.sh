@@ -6,4 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset clang >/dev/null
 cmake --build --preset clang -j"$(nproc)" >/dev/null
-ctest --preset clang -j"$(nproc)" | tail -n 3
+log=build/clang/ctest.log
+if ctest --preset clang -j"$(nproc)" >"$log" 2>&1; then
+  echo "clang: $(grep -E 'tests passed' "$log")"
+else
+  grep -E '\*\*\*|Failed|Failure' "$log" | head -40
+  echo "clang: tests failed, see $log"
+  exit 1
+fi
