@@ -5,7 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset clang >/dev/null
-cmake --build --preset clang -j"$(nproc)" >/dev/null
+log=build/clang/build.log
+if ! cmake --build --preset clang -j"$(nproc)" >"$log" 2>&1; then
+  grep -E 'error|FAILED' "$log" | head -40
+  echo "clang: the build failed, see $log"
+  exit 1
+fi
 log=build/clang/ctest.log
 if ctest --preset clang -j"$(nproc)" >"$log" 2>&1; then
   echo "clang: $(grep -E 'tests passed' "$log")"
