@@ -14,13 +14,19 @@ if(ORVIX_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Warnings as errors for our own code only.
+# Warnings as errors for our own code only. orvix_warnings(<target> [TEST]): product code
+# also gets the conversion and cast warnings; tests and benchmarks (TEST) may go without.
 function(orvix_warnings target)
+    cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
     if(MSVC)
         target_compile_options(${target} PRIVATE /W4 /WX)
     else()
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                                -Wnon-virtual-dtor -Wcast-align -Wformat=2 -Werror)
+        if(NOT ARG_TEST)
+            target_compile_options(${target} PRIVATE -Wconversion -Wsign-conversion
+                                   -Wold-style-cast -Woverloaded-virtual)
+        endif()
     endif()
 endfunction()
 
@@ -30,7 +36,7 @@ endfunction()
 function(orvix_add_test name)
     cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    orvix_warnings(${name})
+    orvix_warnings(${name} TEST)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     if(ARG_QT)
         target_link_libraries(${name} PRIVATE orvix_testmain_qt)
@@ -49,7 +55,7 @@ function(orvix_add_benchmark name)
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    orvix_warnings(${name})
+    orvix_warnings(${name} TEST)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -1,8 +1,7 @@
 #include "common/Gbk.h"
 
-#include <cerrno>
 #include <QList>
-
+#include <cerrno>
 #include <iconv.h>
 
 namespace {
@@ -14,6 +13,7 @@ QByteArray Convert(const char* to, const char* from, const QByteArray& input, ch
                    int replacementWidth)
 {
     iconv_t cd = iconv_open(to, from);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure so.
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
     QByteArray output;

@@ -33,7 +33,7 @@ QString AsideName(const QString& path)
 
 QString SetAside(const QString& path)
 {
-    const QString aside = AsideName(path);
+    QString aside = AsideName(path);
     if (!QFile::rename(path, aside))
         return {};
     std::lock_guard<std::mutex> lock(SetAsideMutex());

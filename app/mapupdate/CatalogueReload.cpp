@@ -5,26 +5,26 @@
 #include <utility>
 
 CatalogueReload::CatalogueReload(std::filesystem::path programFolder)
-    : m_programFolder(std::move(programFolder))
+    : programFolder_(std::move(programFolder))
 {
 }
 
 CatalogueReload::~CatalogueReload()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void CatalogueReload::Start(std::unique_ptr<SheetSyncOperations> sheetSync, Finished onFinished)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable())
+        thread_.join();
     // The callback is shared so that it is still here when no thread takes it.
     auto finished = std::make_shared<Finished>(std::move(onFinished));
     const bool started = StartWorker(
-        m_thread, [folder = m_programFolder, sheetSync = std::move(sheetSync), finished] {
+        thread_, [folder = programFolder_, sheetSync = std::move(sheetSync), finished] {
             MapSheetCatalogue catalogue;
             if (catalogue.Reload(folder, *sheetSync))
                 (*finished)(std::move(catalogue));

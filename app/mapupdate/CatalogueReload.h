@@ -31,7 +31,7 @@ public:
     void Start(std::unique_ptr<SheetSyncOperations> sheetSync, Finished onFinished);
 
 private:
-    std::filesystem::path m_programFolder;
-    std::mutex m_mutex;
-    std::thread m_thread;
+    std::filesystem::path programFolder_;
+    std::mutex mutex_;
+    std::thread thread_;
 };

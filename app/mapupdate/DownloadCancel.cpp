@@ -4,24 +4,24 @@
 
 void DownloadCancel::Cancel()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_cancelled = true;
-    if (m_socket >= 0)
-        ::shutdown(m_socket, SHUT_RDWR);
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    if (socket_ >= 0)
+        ::shutdown(socket_, SHUT_RDWR);
 }
 
 bool DownloadCancel::Attach(int socket)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_cancelled)
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelled_)
         return false;
-    m_socket = socket;
+    socket_ = socket;
     return true;
 }
 
 void DownloadCancel::Detach(int socket)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_socket == socket)
-        m_socket = -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (socket_ == socket)
+        socket_ = -1;
 }

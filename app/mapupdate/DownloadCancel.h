@@ -10,7 +10,7 @@ class DownloadCancel
 {
 public:
     void Cancel();
-    bool IsCancelled() const { return m_cancelled.load(); }
+    bool IsCancelled() const { return cancelled_.load(); }
 
     // Called by CHttpSocket around the life of its socket. Attach fails when
     // the fetch has already been cancelled.
@@ -18,7 +18,7 @@ public:
     void Detach(int socket);
 
 private:
-    std::atomic<bool> m_cancelled{false};
-    std::mutex m_mutex;
-    int m_socket = -1;
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_;
+    int socket_ = -1;
 };

@@ -41,44 +41,44 @@ class PartialFile
 {
 public:
     explicit PartialFile(std::filesystem::path target)
-        : m_target(std::move(target)), m_partial(PartialFilePath(m_target))
+        : target_(std::move(target)), partial_(PartialFilePath(target_))
     {
-        m_file = std::fopen(m_partial.c_str(), "wb");
+        file_ = std::fopen(partial_.c_str(), "wb");
     }
     ~PartialFile() { Discard(); }
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return file_ != nullptr; }
     bool Write(const char* data, std::size_t size)
     {
-        return std::fwrite(data, 1, size, m_file) == size;
+        return std::fwrite(data, 1, size, file_) == size;
     }
     // Flushes the whole body to disk and puts it in the target's place.
     bool Commit()
     {
-        bool ok = std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0;
-        ok = std::fclose(m_file) == 0 && ok;
-        m_file = nullptr;
+        bool ok = std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
+        ok = std::fclose(file_) == 0 && ok;
+        file_ = nullptr;
         std::error_code error;
         if (ok)
-            std::filesystem::rename(m_partial, m_target, error);
+            std::filesystem::rename(partial_, target_, error);
         return ok && !error;
     }
 
 private:
     void Discard()
     {
-        if (m_file != nullptr)
-            std::fclose(m_file);
-        m_file = nullptr;
+        if (file_ != nullptr)
+            std::fclose(file_);
+        file_ = nullptr;
         std::error_code error;
-        std::filesystem::remove(m_partial, error);
+        std::filesystem::remove(partial_, error);
     }
 
-    std::filesystem::path m_target;
-    std::filesystem::path m_partial;
-    std::FILE* m_file = nullptr;
+    std::filesystem::path target_;
+    std::filesystem::path partial_;
+    std::FILE* file_ = nullptr;
 };
 
 } // namespace

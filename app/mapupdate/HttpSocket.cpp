@@ -82,8 +82,8 @@ std::optional<std::string_view> FindHeaderField(std::string_view header, std::st
 
 CHttpSocket::CHttpSocket()
 {
-    std::memset(m_request, 0, sizeof m_request);
-    std::memset(m_header, 0, sizeof m_header);
+    std::memset(request_, 0, sizeof request_);
+    std::memset(header_, 0, sizeof header_);
 }
 
 CHttpSocket::~CHttpSocket()
@@ -93,7 +93,7 @@ CHttpSocket::~CHttpSocket()
 
 bool CHttpSocket::Open()
 {
-    if (m_connected)
+    if (connected_)
         return false;
     // A socket left from an earlier Open is replaced, not leaked.
     Close();
@@ -101,9 +101,9 @@ bool CHttpSocket::Open()
     if (!LookUpTcpProtocol(protocol))
         return false;
     UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol));
-    if (!fd.IsOpen() || (m_cancel != nullptr && !m_cancel->Attach(fd.Get())))
+    if (!fd.IsOpen() || (cancel_ != nullptr && !cancel_->Attach(fd.Get())))
         return false;
-    m_socket = std::move(fd);
+    socket_ = std::move(fd);
     return true;
 }
 
@@ -111,11 +111,11 @@ bool CHttpSocket::Connect(const char* host, int port)
 {
     if (host == nullptr || *host == '\0')
         return false;
-    if (m_connected)
+    if (connected_)
         Close();
-    if (!m_socket.IsOpen())
+    if (!socket_.IsOpen())
         return false;
-    m_port = port;
+    port_ = port;
 
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -130,17 +130,17 @@ bool CHttpSocket::Connect(const char* host, int port)
 
     int rc = 0;
     do {
-        rc = ::connect(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        rc = ::connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0)
         return false;
-    m_connected = true;
+    connected_ = true;
     return true;
 }
 
 std::string_view CHttpSocket::BuildGetRequest(std::string_view host, std::string_view path)
 {
-    std::memset(m_request, 0, sizeof m_request);
+    std::memset(request_, 0, sizeof request_);
     std::string text;
     text.reserve(256);
     text.append("GET ").append(path).append(" HTTP/1.1\r\n");
@@ -149,29 +149,29 @@ std::string_view CHttpSocket::BuildGetRequest(std::string_view host, std::string
     text.append("User-Agent:Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n");
     text.append("Connection:Keep-Alive\r\n");
     text.append("\r\n");
-    const std::size_t length = std::min(text.size(), sizeof m_request - 1);
-    std::memcpy(m_request, text.data(), length);
-    return {m_request, length};
+    const std::size_t length = std::min(text.size(), sizeof request_ - 1);
+    std::memcpy(request_, text.data(), length);
+    return {request_, length};
 }
 
 bool CHttpSocket::SetReceiveTimeout(int milliseconds)
 {
-    if (!m_socket.IsOpen() || milliseconds < 0)
+    if (!socket_.IsOpen() || milliseconds < 0)
         return false;
     timeval timeout{};
     timeout.tv_sec = milliseconds / 1000;
     timeout.tv_usec = (milliseconds % 1000) * 1000;
-    return ::setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+    return ::setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
 }
 
 bool CHttpSocket::SendRequest()
 {
-    if (!m_connected)
+    if (!connected_)
         return false;
-    const char* data = m_request;
-    std::size_t remaining = std::strlen(m_request);
+    const char* data = request_;
+    std::size_t remaining = std::strlen(request_);
     while (remaining > 0) {
-        const ssize_t sent = ::send(m_socket.Get(), data, remaining, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(socket_.Get(), data, remaining, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0)
@@ -185,34 +185,34 @@ bool CHttpSocket::SendRequest()
 
 void CHttpSocket::ReadHeader()
 {
-    if (m_headerRead)
+    if (headerRead_)
         return;
     int stored = 0;
     while (stored < kBufferSize) {
-        const ssize_t got = ::recv(m_socket.Get(), m_header + stored, 1, 0);
+        const ssize_t got = ::recv(socket_.Get(), header_ + stored, 1, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         ++stored;
-        if (stored >= 4 && std::string_view(m_header + stored - 4, 4) == kHeaderEnd) {
-            m_headerComplete = true;
+        if (stored >= 4 && std::string_view(header_ + stored - 4, 4) == kHeaderEnd) {
+            headerComplete_ = true;
             break;
         }
     }
-    m_headerLength = stored;
-    m_headerRead = true;
+    headerLength_ = stored;
+    headerRead_ = true;
 }
 
 int CHttpSocket::Receive(char* buffer, int size)
 {
-    if (!m_connected)
+    if (!connected_)
         return 0;
     if (buffer == nullptr || size <= 0)
         return -1;
     ssize_t got = 0;
     do {
-        got = ::recv(m_socket.Get(), buffer, static_cast<std::size_t>(size), 0);
+        got = ::recv(socket_.Get(), buffer, static_cast<std::size_t>(size), 0);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         Close();
@@ -223,19 +223,19 @@ int CHttpSocket::Receive(char* buffer, int size)
 
 std::string_view CHttpSocket::Header() const
 {
-    if (!m_headerRead)
+    if (!headerRead_)
         return {};
-    return {m_header, static_cast<std::size_t>(m_headerLength)};
+    return {header_, static_cast<std::size_t>(headerLength_)};
 }
 
 int CHttpSocket::GetStatusCode() const
 {
-    return m_headerRead ? ParseStatusCode(Header()) : -1;
+    return headerRead_ ? ParseStatusCode(Header()) : -1;
 }
 
 int CHttpSocket::GetHeaderValue(std::string_view name, char* outText, std::size_t outSize) const
 {
-    if (!m_headerRead || name.empty())
+    if (!headerRead_ || name.empty())
         return -1;
     const std::optional<std::string_view> value = FindHeaderField(Header(), name);
     if (!value)
@@ -250,8 +250,8 @@ int CHttpSocket::GetHeaderValue(std::string_view name, char* outText, std::size_
 
 bool CHttpSocket::Close()
 {
-    if (m_socket.IsOpen() && m_cancel != nullptr)
-        m_cancel->Detach(m_socket.Get());
-    m_connected = false;
-    return m_socket.Close();
+    if (socket_.IsOpen() && cancel_ != nullptr)
+        cancel_->Detach(socket_.Get());
+    connected_ = false;
+    return socket_.Close();
 }

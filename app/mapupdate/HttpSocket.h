@@ -31,7 +31,7 @@ public:
     CHttpSocket& operator=(const CHttpSocket&) = delete;
 
     // Stops this connection when the token is cancelled. Set before Open.
-    void SetCancel(DownloadCancel* cancel) { m_cancel = cancel; }
+    void SetCancel(DownloadCancel* cancel) { cancel_ = cancel; }
 
     bool Open();
     bool Connect(const char* host, int port);
@@ -48,24 +48,24 @@ public:
     int GetHeaderValue(std::string_view name, char* outText, std::size_t outSize) const;
     bool Close();
 
-    bool IsConnected() const { return m_connected; }
-    int Port() const { return m_port; }
-    std::string_view Request() const { return m_request; }
+    bool IsConnected() const { return connected_; }
+    int Port() const { return port_; }
+    std::string_view Request() const { return request_; }
     // The header as stored, and whether it ended with its blank line inside
     // the buffer. A header that did not is not a usable response.
     std::string_view Header() const;
-    bool HeaderComplete() const { return m_headerComplete; }
+    bool HeaderComplete() const { return headerComplete_; }
 
 private:
     void ReadHeader();
 
-    UniqueFd m_socket;
-    int m_port = kDefaultPort;
-    bool m_connected = false;
-    char m_request[kBufferSize];
-    char m_header[kBufferSize];
-    int m_headerLength = -1;
-    bool m_headerRead = false;
-    bool m_headerComplete = false;
-    DownloadCancel* m_cancel = nullptr;
+    UniqueFd socket_;
+    int port_ = kDefaultPort;
+    bool connected_ = false;
+    char request_[kBufferSize];
+    char header_[kBufferSize];
+    int headerLength_ = -1;
+    bool headerRead_ = false;
+    bool headerComplete_ = false;
+    DownloadCancel* cancel_ = nullptr;
 };

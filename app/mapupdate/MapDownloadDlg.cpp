@@ -38,73 +38,73 @@ QString UpdatedText(const QString& name)
 class CMapDownloadDlg::WorkerEvents : public MapDownloadEvents
 {
 public:
-    explicit WorkerEvents(CMapDownloadDlg* dialog) : m_dialog(dialog) {}
+    explicit WorkerEvents(CMapDownloadDlg* dialog) : dialog_(dialog) {}
 
     void WriteStatusLine(const QString& text) override
     {
-        QLabel* line = m_dialog->m_statusLine;
+        QLabel* line = dialog_->statusLine_;
         QMetaObject::invokeMethod(
             line, [line, text] { line->setText(text); }, Qt::QueuedConnection);
     }
     void SetRange(int upper) override
     {
-        m_lastPerMille = -1;
-        PostPrivateMessage(m_dialog, WM_DOWNLOAD_RANGE, 0, upper);
+        lastPerMille_ = -1;
+        PostPrivateMessage(dialog_, WM_DOWNLOAD_RANGE, 0, upper);
     }
     void SetProgress(int perMille, int fileIndex) override
     {
         // Pieces of 1 KB would flood the queue: one report per step is enough.
-        if (perMille == m_lastPerMille)
+        if (perMille == lastPerMille_)
             return;
-        m_lastPerMille = perMille;
-        PostPrivateMessage(m_dialog, WM_DOWNLOAD_PROGRESS, perMille, fileIndex);
+        lastPerMille_ = perMille;
+        PostPrivateMessage(dialog_, WM_DOWNLOAD_PROGRESS, perMille, fileIndex);
     }
-    void Failed() override { PostPrivateMessage(m_dialog, WM_DOWNLOAD_FAILED); }
-    void Done() override { PostPrivateMessage(m_dialog, WM_DOWNLOAD_DONE); }
+    void Failed() override { PostPrivateMessage(dialog_, WM_DOWNLOAD_FAILED); }
+    void Done() override { PostPrivateMessage(dialog_, WM_DOWNLOAD_DONE); }
 
 private:
-    CMapDownloadDlg* m_dialog;
-    int m_lastPerMille = -1;
+    CMapDownloadDlg* dialog_;
+    int lastPerMille_ = -1;
 };
 
 CMapDownloadDlg::CMapDownloadDlg(const QString& programFolder, MapDownloadSheet sheet,
                                  MapServer server, SheetSyncFactory sheetSyncFactory,
                                  QWidget* parent, int receiveTimeoutMs)
-    : QDialog(parent), m_programFolder(programFolder.toStdString()), m_sheet(std::move(sheet)),
-      m_server(std::move(server)), m_sheetSyncFactory(std::move(sheetSyncFactory)),
-      m_receiveTimeoutMs(receiveTimeoutMs), m_statusLine(new QLabel(this)),
-      m_progress(new QProgressBar(this)), m_closeTimer(new QTimer(this))
+    : QDialog(parent), programFolder_(programFolder.toStdString()), sheet_(std::move(sheet)),
+      server_(std::move(server)), sheetSyncFactory_(std::move(sheetSyncFactory)),
+      receiveTimeoutMs_(receiveTimeoutMs), statusLine_(new QLabel(this)),
+      progress_(new QProgressBar(this)), closeTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("CMapDownloadDlg"));
     // No title bar: an empty title would show the program's name instead.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
     setWindowTitle(QString());
-    m_statusLine->setObjectName(QStringLiteral("static%1").arg(kStatusLineId));
-    m_statusLine->setText(QStringLiteral("正在下载..."));
+    statusLine_->setObjectName(QStringLiteral("static%1").arg(kStatusLineId));
+    statusLine_->setText(QStringLiteral("正在下载..."));
     // Chinese texts with a sheet name run longer than one line of the template.
-    m_statusLine->setWordWrap(true);
-    m_statusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_progress->setObjectName(QStringLiteral("progress%1").arg(kProgressId));
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    statusLine_->setWordWrap(true);
+    statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    progress_->setObjectName(QStringLiteral("progress%1").arg(kProgressId));
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_statusLine);
-    layout->addWidget(m_progress);
+    layout->addWidget(statusLine_);
+    layout->addWidget(progress_);
     const QFontMetrics metrics = fontMetrics();
     const int width = kWidthUnits * metrics.averageCharWidth() / 4;
     // Measured on Chinese text: its glyphs may come from a taller fallback font.
-    m_statusLine->setMinimumHeight(
+    statusLine_->setMinimumHeight(
         metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, QStringLiteral("地\n图"))
             .height());
     setFixedWidth(width);
     setFixedHeight(
         std::max(kHeightUnits * metrics.height() / 8, layout->minimumHeightForWidth(width)));
 
-    m_closeTimer->setSingleShot(true);
-    connect(m_closeTimer, &QTimer::timeout, this, [this] {
-        if (m_workerResult == DL_OK)
+    closeTimer_->setSingleShot(true);
+    connect(closeTimer_, &QTimer::timeout, this, [this] {
+        if (workerResult_ == DL_OK)
             FadeOutAndClose(this, kDialogFadeMs, QDialog::Accepted);
         else
             reject();
@@ -118,43 +118,43 @@ CMapDownloadDlg::~CMapDownloadDlg()
 
 QString CMapDownloadDlg::StatusLine() const
 {
-    return m_statusLine->text();
+    return statusLine_->text();
 }
 
 void CMapDownloadDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_started)
+    if (started_)
         return;
-    m_started = true;
-    m_statusLine->setText(m_status);
-    m_progress->setValue(0);
+    started_ = true;
+    statusLine_->setText(status_);
+    progress_->setValue(0);
     StartWorker();
 }
 
 void CMapDownloadDlg::StartWorker()
 {
-    m_events = std::make_unique<WorkerEvents>(this);
-    m_workerRunning = true;
-    MapDownloadWorker worker(m_server, m_programFolder, m_sheet, m_receiveTimeoutMs);
-    const bool started = ::StartWorker(m_worker, [this, worker = std::move(worker)] {
-        m_workerResult = worker.Run(*m_events, &m_cancel);
-        m_workerRunning = false;
+    events_ = std::make_unique<WorkerEvents>(this);
+    workerRunning_ = true;
+    MapDownloadWorker worker(server_, programFolder_, sheet_, receiveTimeoutMs_);
+    const bool started = ::StartWorker(worker_, [this, worker = std::move(worker)] {
+        workerResult_ = worker.Run(*events_, &cancel_);
+        workerRunning_ = false;
     });
     // No thread for the download: it fails as a download that could not begin.
     if (!started) {
-        m_workerRunning = false;
-        m_events->WriteStatusLine(MapDownloadFailureText(DL_FAILED, m_sheet.name));
-        m_events->Failed();
+        workerRunning_ = false;
+        events_->WriteStatusLine(MapDownloadFailureText(DL_FAILED, sheet_.name));
+        events_->Failed();
     }
 }
 
 void CMapDownloadDlg::StopWorker()
 {
-    if (!m_worker.joinable())
+    if (!worker_.joinable())
         return;
-    m_cancel.Cancel();
-    m_worker.join();
+    cancel_.Cancel();
+    worker_.join();
 }
 
 void CMapDownloadDlg::keyPressEvent(QKeyEvent* event)
@@ -171,13 +171,13 @@ void CMapDownloadDlg::keyPressEvent(QKeyEvent* event)
 void CMapDownloadDlg::done(int result)
 {
     // Dismissed while fading out: the first ending stands.
-    if (m_finished)
+    if (finished_)
         return;
-    m_finished = true;
-    m_closeTimer->stop();
+    finished_ = true;
+    closeTimer_->stop();
     StopWorker();
     // Dismissed between the last file and its import: leave no files behind.
-    if (m_workerResult == DL_OK && !m_importDone)
+    if (workerResult_ == DL_OK && !importDone_)
         DeleteSheetFiles();
     QDialog::done(result);
 }
@@ -187,25 +187,25 @@ bool CMapDownloadDlg::event(QEvent* event)
     const PrivateMessage* message = AsPrivateMessage(event);
     if (message == nullptr)
         return QDialog::event(event);
-    if (m_finished)
+    if (finished_)
         return true;
     switch (message->Message()) {
     case WM_DOWNLOAD_RANGE:
-        m_progress->setRange(0, static_cast<int>(message->LParam()));
-        m_statusLine->setText(m_status);
+        progress_->setRange(0, static_cast<int>(message->LParam()));
+        statusLine_->setText(status_);
         return true;
     case WM_DOWNLOAD_PROGRESS: {
         const int perMille = static_cast<int>(message->WParam());
-        m_status =
-            MapDownloadProgressText(m_sheet.name, perMille, static_cast<int>(message->LParam()));
-        m_progress->setValue(perMille);
-        m_statusLine->setText(m_status);
+        status_ =
+            MapDownloadProgressText(sheet_.name, perMille, static_cast<int>(message->LParam()));
+        progress_->setValue(perMille);
+        statusLine_->setText(status_);
         return true;
     }
     case WM_DOWNLOAD_FAILED:
         ShowFailedProgress();
         // The reason stays readable; the user interface keeps running meanwhile.
-        m_closeTimer->start(kFailureCloseDelayMs);
+        closeTimer_->start(kFailureCloseDelayMs);
         return true;
     case WM_DOWNLOAD_DONE:
         ImportSheet();
@@ -219,36 +219,35 @@ void CMapDownloadDlg::ImportSheet()
 {
     bool imported = false;
     if (const std::unique_ptr<SheetSyncOperations> sheetSync =
-            m_sheetSyncFactory ? m_sheetSyncFactory() : nullptr)
-        imported = ImportDownloadedSheet(*sheetSync, m_programFolder, m_sheet.sheet);
+            sheetSyncFactory_ ? sheetSyncFactory_() : nullptr)
+        imported = ImportDownloadedSheet(*sheetSync, programFolder_, sheet_.sheet);
     else
         DeleteSheetFiles();
-    m_importDone = true; // the files are gone either way
+    importDone_ = true; // the files are gone either way
     if (!imported) {
         if (FrameServices* frame = Frame())
-            frame->ShowNotifier(ImportFailedText(m_sheet.name));
+            frame->ShowNotifier(ImportFailedText(sheet_.name));
         accept();
         return;
     }
-    m_status = UpdatedText(m_sheet.name);
-    m_statusLine->setText(m_status);
-    m_closeTimer->start(kSuccessShowMs);
+    status_ = UpdatedText(sheet_.name);
+    statusLine_->setText(status_);
+    closeTimer_->start(kSuccessShowMs);
 }
 
 void CMapDownloadDlg::ShowFailedProgress()
 {
-    m_progress->setValue(m_progress->minimum());
-    m_progress->setProperty("failed", true);
+    progress_->setValue(progress_->minimum());
+    progress_->setProperty("failed", true);
     // The skin marks a failed bar; it needs a fresh polish to see the property.
-    m_progress->style()->unpolish(m_progress);
-    m_progress->style()->polish(m_progress);
+    progress_->style()->unpolish(progress_);
+    progress_->style()->polish(progress_);
 }
 
 void CMapDownloadDlg::DeleteSheetFiles() const
 {
     for (int index = 1; index <= kSheetFileCount; ++index) {
         std::error_code error;
-        std::filesystem::remove(m_programFolder / "map" / SheetFileName(m_sheet.sheet, index),
-                                error);
+        std::filesystem::remove(programFolder_ / "map" / SheetFileName(sheet_.sheet, index), error);
     }
 }

@@ -38,8 +38,8 @@ public:
     ~CMapDownloadDlg() override;
 
     QString StatusLine() const;
-    QProgressBar* Progress() const { return m_progress; }
-    bool IsWorkerRunning() const { return m_workerRunning.load(); }
+    QProgressBar* Progress() const { return progress_; }
+    bool IsWorkerRunning() const { return workerRunning_.load(); }
 
     void done(int result) override;
 
@@ -57,23 +57,23 @@ private:
     void ShowFailedProgress();
     void DeleteSheetFiles() const;
 
-    std::filesystem::path m_programFolder;
-    MapDownloadSheet m_sheet;
-    MapServer m_server;
-    SheetSyncFactory m_sheetSyncFactory;
-    int m_receiveTimeoutMs;
+    std::filesystem::path programFolder_;
+    MapDownloadSheet sheet_;
+    MapServer server_;
+    SheetSyncFactory sheetSyncFactory_;
+    int receiveTimeoutMs_;
 
-    QString m_status; // the dialog's own status text, bound to the status line
-    QLabel* m_statusLine;
-    QProgressBar* m_progress;
-    QTimer* m_closeTimer;
+    QString status_; // the dialog's own status text, bound to the status line
+    QLabel* statusLine_;
+    QProgressBar* progress_;
+    QTimer* closeTimer_;
 
-    bool m_started = false;
-    bool m_finished = false;
-    bool m_importDone = false;
-    std::unique_ptr<WorkerEvents> m_events;
-    DownloadCancel m_cancel;
-    std::atomic<bool> m_workerRunning{false};
-    std::atomic<int> m_workerResult{DL_FAILED};
-    std::thread m_worker;
+    bool started_ = false;
+    bool finished_ = false;
+    bool importDone_ = false;
+    std::unique_ptr<WorkerEvents> events_;
+    DownloadCancel cancel_;
+    std::atomic<bool> workerRunning_{false};
+    std::atomic<int> workerResult_{DL_FAILED};
+    std::thread worker_;
 };

@@ -88,38 +88,38 @@ QString MapDownloadFailureText(DownloadResult result, const QString& name)
     }
 }
 
-MapDownloadWorker::MapDownloadWorker(MapServer server, std::filesystem::path programFolder,
+MapDownloadWorker::MapDownloadWorker(MapServer server, const std::filesystem::path& programFolder,
                                      MapDownloadSheet sheet, int receiveTimeoutMs)
-    : m_server(std::move(server)), m_mapFolder(std::move(programFolder) / "map"),
-      m_sheet(std::move(sheet)), m_receiveTimeoutMs(receiveTimeoutMs)
+    : server_(std::move(server)), mapFolder_(programFolder / "map"), sheet_(std::move(sheet)),
+      receiveTimeoutMs_(receiveTimeoutMs)
 {
 }
 
 DownloadResult MapDownloadWorker::Run(MapDownloadEvents& events, DownloadCancel* cancel) const
 {
-    const std::string serverPath = SheetServerPath(m_sheet.region);
+    const std::string serverPath = SheetServerPath(sheet_.region);
     events.WriteStatusLine(MapDownloadConnectingText());
     for (int index = 1; index <= kSheetFileCount; ++index) {
         DownloadOptions options;
         options.progress = &events;
         options.fileIndex = index;
-        options.receiveTimeoutMs = m_receiveTimeoutMs;
+        options.receiveTimeoutMs = receiveTimeoutMs_;
         options.cancel = cancel;
         const DownloadResult result = DownloadMapFile(
-            m_server, serverPath, SheetFileName(m_sheet.sheet, index), m_mapFolder, options);
+            server_, serverPath, SheetFileName(sheet_.sheet, index), mapFolder_, options);
         const bool cancelled = cancel != nullptr && cancel->IsCancelled();
         if (result != DL_OK || cancelled) {
             DeleteFetched(index);
             if (cancelled)
                 return DL_FAILED;
-            events.WriteStatusLine(MapDownloadFailureText(result, m_sheet.name));
+            events.WriteStatusLine(MapDownloadFailureText(result, sheet_.name));
             events.Failed();
             return result;
         }
         if (index < kSheetFileCount)
             events.WriteStatusLine(MapDownloadConnectingText());
     }
-    events.WriteStatusLine(MapDownloadSuccessText(m_sheet.name));
+    events.WriteStatusLine(MapDownloadSuccessText(sheet_.name));
     events.Done();
     return DL_OK;
 }
@@ -127,7 +127,7 @@ DownloadResult MapDownloadWorker::Run(MapDownloadEvents& events, DownloadCancel*
 void MapDownloadWorker::DeleteFetched(int lastIndex) const
 {
     for (int index = 1; index <= lastIndex; ++index)
-        RemoveQuietly(m_mapFolder / SheetFileName(m_sheet.sheet, index));
+        RemoveQuietly(mapFolder_ / SheetFileName(sheet_.sheet, index));
 }
 
 void RemoveDownloadLeftovers(const std::filesystem::path& programFolder)

@@ -46,18 +46,18 @@ QString MapDownloadFailureText(DownloadResult result, const QString& name);
 class MapDownloadWorker
 {
 public:
-    MapDownloadWorker(MapServer server, std::filesystem::path programFolder, MapDownloadSheet sheet,
-                      int receiveTimeoutMs = kMapServerReceiveTimeoutMs);
+    MapDownloadWorker(MapServer server, const std::filesystem::path& programFolder,
+                      MapDownloadSheet sheet, int receiveTimeoutMs = kMapServerReceiveTimeoutMs);
 
     DownloadResult Run(MapDownloadEvents& events, DownloadCancel* cancel = nullptr) const;
 
 private:
     void DeleteFetched(int lastIndex) const;
 
-    MapServer m_server;
-    std::filesystem::path m_mapFolder;
-    MapDownloadSheet m_sheet;
-    int m_receiveTimeoutMs;
+    MapServer server_;
+    std::filesystem::path mapFolder_;
+    MapDownloadSheet sheet_;
+    int receiveTimeoutMs_;
 };
 
 // Removes what a killed download or import left in the program folder's map/:

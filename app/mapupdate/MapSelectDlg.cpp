@@ -35,34 +35,34 @@ QIcon CellIcon(int normalCell, int selectedCell)
 } // namespace
 
 CMapSelectDlg::CMapSelectDlg(const QString& programFolder, QWidget* parent)
-    : QWidget(parent), m_programFolder(programFolder.toStdString()), m_tree(new QTreeWidget(this)),
-      m_sheetSyncFactory(&MakeSheetSync),
-      m_downloadOpener([this](const MapSheetEntry& entry) { OpenDownloadDialog(entry); }),
-      m_catalogueReload(m_programFolder), m_versionCheck(m_programFolder)
+    : QWidget(parent), programFolder_(programFolder.toStdString()), tree_(new QTreeWidget(this)),
+      sheetSyncFactory_(&MakeSheetSync),
+      downloadOpener_([this](const MapSheetEntry& entry) { OpenDownloadDialog(entry); }),
+      catalogueReload_(programFolder_), versionCheck_(programFolder_)
 {
     setObjectName(QStringLiteral("CMapSelectDlg"));
-    m_tree->setObjectName(QStringLiteral("tree%1").arg(kTreeId));
-    m_tree->setHeaderHidden(true);
-    m_tree->setIconSize(QSize(kMapTreeImageSize, kMapTreeImageSize));
-    m_tree->setItemDelegate(new MapTreeDelegate(kStateImageRole, m_tree));
+    tree_->setObjectName(QStringLiteral("tree%1").arg(kTreeId));
+    tree_->setHeaderHidden(true);
+    tree_->setIconSize(QSize(kMapTreeImageSize, kMapTreeImageSize));
+    tree_->setItemDelegate(new MapTreeDelegate(kStateImageRole, tree_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    layout->addWidget(m_tree);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { OnTreeDoubleClick(); });
+    layout->addWidget(tree_);
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { OnTreeDoubleClick(); });
     PublishPage(PageRole::MapSheets, this);
-    RemoveDownloadLeftovers(m_programFolder);
+    RemoveDownloadLeftovers(programFolder_);
 }
 
 CMapSelectDlg::~CMapSelectDlg() = default;
 
 void CMapSelectDlg::SetSheetSyncFactory(SheetSyncFactory factory)
 {
-    m_sheetSyncFactory = std::move(factory);
+    sheetSyncFactory_ = std::move(factory);
 }
 
 void CMapSelectDlg::SetDownloadOpener(DownloadOpener opener)
 {
-    m_downloadOpener = std::move(opener);
+    downloadOpener_ = std::move(opener);
 }
 
 bool CMapSelectDlg::event(QEvent* event)
@@ -84,14 +84,14 @@ bool CMapSelectDlg::event(QEvent* event)
 
 void CMapSelectDlg::ReloadCatalogue(bool announcePending)
 {
-    std::unique_ptr<SheetSyncOperations> sheetSync = m_sheetSyncFactory();
+    std::unique_ptr<SheetSyncOperations> sheetSync = sheetSyncFactory_();
     if (!sheetSync) {
         RebuildTree();
         return;
     }
-    ++m_reloadsPending;
-    m_catalogueReload.Start(std::move(sheetSync), [this, announcePending](
-                                                      std::optional<MapSheetCatalogue> catalogue) {
+    ++reloadsPending_;
+    catalogueReload_.Start(std::move(sheetSync), [this, announcePending](
+                                                     std::optional<MapSheetCatalogue> catalogue) {
         auto finished = std::make_shared<std::optional<MapSheetCatalogue>>(std::move(catalogue));
         // Queued to this page: a page already gone drops the call with it.
         QMetaObject::invokeMethod(
@@ -105,19 +105,19 @@ void CMapSelectDlg::ReloadCatalogue(bool announcePending)
 
 void CMapSelectDlg::ApplyCatalogue(std::optional<MapSheetCatalogue> catalogue, bool announcePending)
 {
-    --m_reloadsPending;
+    --reloadsPending_;
     if (!catalogue) {
         RebuildTree();
         return;
     }
-    m_catalogue = std::move(*catalogue);
+    catalogue_ = std::move(*catalogue);
     RebuildTree();
     FrameServices* frame = Frame();
     if (frame == nullptr || !announcePending)
         return;
-    if (!m_catalogue.DamagedSheetNames().empty())
-        frame->ShowNotifier(DamagedSheetsNotice(m_catalogue.DamagedSheetNames()));
-    else if (m_catalogue.DownloadPending())
+    if (!catalogue_.DamagedSheetNames().empty())
+        frame->ShowNotifier(DamagedSheetsNotice(catalogue_.DamagedSheetNames()));
+    else if (catalogue_.DownloadPending())
         frame->ShowNotifier(QStringLiteral("存在可下载的地图!"));
 }
 
@@ -125,21 +125,21 @@ void CMapSelectDlg::RebuildTree()
 {
     // The user's open regions stay open across reloads.
     QSet<int> expandedRegions;
-    if (QTreeWidgetItem* oldRoot = m_tree->topLevelItem(0)) {
+    if (QTreeWidgetItem* oldRoot = tree_->topLevelItem(0)) {
         for (int i = 0; i < oldRoot->childCount(); ++i) {
             if (oldRoot->child(i)->isExpanded())
                 expandedRegions.insert(oldRoot->child(i)->data(0, kItemDataRole).toInt());
         }
     }
-    m_tree->clear();
-    auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("地图")});
+    tree_->clear();
+    auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("地图")});
     QFont bold = root->font(0);
     bold.setBold(true);
     root->setFont(0, bold);
     root->setIcon(0, CellIcon(kRootImage, kRootImage));
 
     const QIcon layers = CellIcon(kLayersImage, kLayersSelectedImage);
-    for (const auto& [region, sheets] : m_catalogue.SheetsByRegion()) {
+    for (const auto& [region, sheets] : catalogue_.SheetsByRegion()) {
         auto* regionItem = new QTreeWidgetItem(root, {RegionTable::DistrictLabel(region)});
         regionItem->setIcon(0, layers);
         regionItem->setData(0, kItemDataRole, region);
@@ -163,8 +163,8 @@ void CMapSelectDlg::StartVersionCheck()
 {
     // A check already under way is left to finish; this one is dropped.
     // A silent failure would read as "no updates".
-    m_versionCheck.Start(
-        ReadMapServerSetting(m_programFolder),
+    versionCheck_.Start(
+        ReadMapServerSetting(programFolder_),
         [this] { PostPrivateMessage(this, WM_SHEETS_RELOAD); },
         [this] {
             QMetaObject::invokeMethod(
@@ -179,12 +179,12 @@ void CMapSelectDlg::StartVersionCheck()
 
 void CMapSelectDlg::OnTreeDoubleClick()
 {
-    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
     QTreeWidgetItem* item = selected.isEmpty() ? nullptr : selected.front();
     // The root and the regions carry no sheet.
     if (item == nullptr || item->parent() == nullptr || item->childCount() > 0)
         return;
-    const MapSheetEntry* entry = m_catalogue.FindSheet(item->data(0, kItemDataRole).toInt());
+    const MapSheetEntry* entry = catalogue_.FindSheet(item->data(0, kItemDataRole).toInt());
     if (entry == nullptr)
         return;
     if (entry->current) {
@@ -193,7 +193,7 @@ void CMapSelectDlg::OnTreeDoubleClick()
     }
     // A copy: a reload while the dialog runs rebuilds the catalogue.
     const MapSheetEntry chosen = *entry;
-    m_downloadOpener(chosen);
+    downloadOpener_(chosen);
     // The tree shows what the download changed; the sheets still to download
     // were announced already.
     ReloadCatalogue(false);
@@ -212,8 +212,8 @@ void CMapSelectDlg::ShowSheet(int sheet)
 
 void CMapSelectDlg::OpenDownloadDialog(const MapSheetEntry& entry)
 {
-    CMapDownloadDlg dialog(QString::fromStdString(m_programFolder.string()),
+    CMapDownloadDlg dialog(QString::fromStdString(programFolder_.string()),
                            {entry.sheet, entry.region, entry.name},
-                           ReadMapServerSetting(m_programFolder), m_sheetSyncFactory, window());
+                           ReadMapServerSetting(programFolder_), sheetSyncFactory_, window());
     dialog.exec();
 }

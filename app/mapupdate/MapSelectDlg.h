@@ -36,11 +36,11 @@ public:
     void SetSheetSyncFactory(SheetSyncFactory factory);
     void SetDownloadOpener(DownloadOpener opener);
 
-    QTreeWidget* Tree() const { return m_tree; }
-    const MapSheetCatalogue& Catalogue() const { return m_catalogue; }
-    bool IsVersionCheckRunning() const { return m_versionCheck.IsRunning(); }
+    QTreeWidget* Tree() const { return tree_; }
+    const MapSheetCatalogue& Catalogue() const { return catalogue_; }
+    bool IsVersionCheckRunning() const { return versionCheck_.IsRunning(); }
     // Whether a catalogue reload has yet to reach the tree.
-    bool IsCatalogueReloading() const { return m_reloadsPending > 0; }
+    bool IsCatalogueReloading() const { return reloadsPending_ > 0; }
 
 protected:
     bool event(QEvent* event) override;
@@ -57,13 +57,13 @@ private:
     void ShowSheet(int sheet);
     void OpenDownloadDialog(const MapSheetEntry& entry);
 
-    std::filesystem::path m_programFolder;
-    QTreeWidget* m_tree;
-    MapSheetCatalogue m_catalogue;
-    SheetSyncFactory m_sheetSyncFactory;
-    DownloadOpener m_downloadOpener;
-    int m_reloadsPending = 0;
-    CatalogueReload m_catalogueReload;
+    std::filesystem::path programFolder_;
+    QTreeWidget* tree_;
+    MapSheetCatalogue catalogue_;
+    SheetSyncFactory sheetSyncFactory_;
+    DownloadOpener downloadOpener_;
+    int reloadsPending_ = 0;
+    CatalogueReload catalogueReload_;
     // Last member: its thread is stopped before anything else goes.
-    VersionCheck m_versionCheck;
+    VersionCheck versionCheck_;
 };

@@ -62,13 +62,13 @@ bool MapSheetCatalogue::Reload(const std::filesystem::path& programFolder,
     if (!lines)
         return false;
 
-    m_sheetsByRegion.clear();
-    m_regionOfSheet.clear();
-    m_downloadPending = false;
-    m_damagedSheetNames.clear();
+    sheetsByRegion_.clear();
+    regionOfSheet_.clear();
+    downloadPending_ = false;
+    damagedSheetNames_.clear();
     for (const VersionFileLine& line : *lines) {
         // The first line of a sheet wins; later ones cost no library calls.
-        if (m_regionOfSheet.count(line.sheet) != 0)
+        if (regionOfSheet_.count(line.sheet) != 0)
             continue;
         long region = 0;
         QString name;
@@ -83,11 +83,11 @@ bool MapSheetCatalogue::Reload(const std::filesystem::path& programFolder,
         entry.serverVersion = line.version;
         CheckInstalled(sheetSync, programFolder, entry);
         if (!entry.current)
-            m_downloadPending = true;
+            downloadPending_ = true;
         if (entry.damaged)
-            m_damagedSheetNames.push_back(entry.name);
-        m_sheetsByRegion[entry.region].emplace(entry.sheet, entry);
-        m_regionOfSheet.emplace(entry.sheet, entry.region);
+            damagedSheetNames_.push_back(entry.name);
+        sheetsByRegion_[entry.region].emplace(entry.sheet, entry);
+        regionOfSheet_.emplace(entry.sheet, entry.region);
     }
     return true;
 }
@@ -102,11 +102,11 @@ QString DamagedSheetsNotice(const std::vector<QString>& names)
 
 const MapSheetEntry* MapSheetCatalogue::FindSheet(int sheet) const
 {
-    const auto region = m_regionOfSheet.find(sheet);
-    if (region == m_regionOfSheet.end())
+    const auto region = regionOfSheet_.find(sheet);
+    if (region == regionOfSheet_.end())
         return nullptr;
-    const auto sheets = m_sheetsByRegion.find(region->second);
-    if (sheets == m_sheetsByRegion.end())
+    const auto sheets = sheetsByRegion_.find(region->second);
+    if (sheets == sheetsByRegion_.end())
         return nullptr;
     const auto entry = sheets->second.find(sheet);
     return entry == sheets->second.end() ? nullptr : &entry->second;

@@ -37,19 +37,19 @@ public:
     // previous catalogue, when that file cannot be read.
     bool Reload(const std::filesystem::path& programFolder, SheetSyncOperations& sheetSync);
 
-    const RegionMap& SheetsByRegion() const { return m_sheetsByRegion; }
-    const std::map<int, int>& RegionOfSheet() const { return m_regionOfSheet; }
+    const RegionMap& SheetsByRegion() const { return sheetsByRegion_; }
+    const std::map<int, int>& RegionOfSheet() const { return regionOfSheet_; }
     // Whether the last successful reload found a sheet to download.
-    bool DownloadPending() const { return m_downloadPending; }
+    bool DownloadPending() const { return downloadPending_; }
     const MapSheetEntry* FindSheet(int sheet) const;
     // Names of the sheets the last successful reload found damaged, in version-file order.
-    const std::vector<QString>& DamagedSheetNames() const { return m_damagedSheetNames; }
+    const std::vector<QString>& DamagedSheetNames() const { return damagedSheetNames_; }
 
 private:
-    RegionMap m_sheetsByRegion;
-    std::map<int, int> m_regionOfSheet;
-    bool m_downloadPending = false;
-    std::vector<QString> m_damagedSheetNames;
+    RegionMap sheetsByRegion_;
+    std::map<int, int> regionOfSheet_;
+    bool downloadPending_ = false;
+    std::vector<QString> damagedSheetNames_;
 };
 
 // The notice that names the damaged sheets ("北京市 地图文件已损坏，请重新下载").

@@ -12,13 +12,13 @@ constexpr int kGap = 2;
 } // namespace
 
 MapTreeDelegate::MapTreeDelegate(int stateRole, QObject* parent)
-    : QStyledItemDelegate(parent), m_stateRole(stateRole)
+    : QStyledItemDelegate(parent), stateRole_(stateRole)
 {
 }
 
 int MapTreeDelegate::StateCell(const QModelIndex& index) const
 {
-    return index.data(m_stateRole).toInt();
+    return index.data(stateRole_).toInt();
 }
 
 void MapTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -16,5 +16,5 @@ public:
 private:
     int StateCell(const QModelIndex& index) const;
 
-    int m_stateRole;
+    int stateRole_;
 };

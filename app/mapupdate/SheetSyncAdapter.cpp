@@ -10,12 +10,12 @@ class StoreOperations : public SheetSyncOperations
 public:
     int SetMapSheetDirectory(const std::string& programFolder) override
     {
-        return m_store.SetMapSheetDirectory(programFolder);
+        return store_.SetMapSheetDirectory(programFolder);
     }
     int GetMapSheetInformationBasedDistrict(int sheet, long& region, QString& name) override
     {
         std::string text;
-        const int found = m_store.GetMapSheetInformationBasedDistrict(sheet, region, text);
+        const int found = store_.GetMapSheetInformationBasedDistrict(sheet, region, text);
         if (found != 0)
             name = QString::fromStdString(text);
         return found;
@@ -26,17 +26,14 @@ public:
         long installedVersion = 0;
         long installedBytes = 0;
         std::string name;
-        return m_store.GetMapSheetBasedDistrict(sheet, region, installedVersion, installedBytes,
-                                                folder, name, version);
+        return store_.GetMapSheetBasedDistrict(sheet, region, installedVersion, installedBytes,
+                                               folder, name, version);
     }
-    int VerifyMapSheet(int sheet) override { return m_store.VerifyMapSheet(sheet); }
-    int ImportMapData(const std::string& svwPath) override
-    {
-        return m_store.ImportMapData(svwPath);
-    }
+    int VerifyMapSheet(int sheet) override { return store_.VerifyMapSheet(sheet); }
+    int ImportMapData(const std::string& svwPath) override { return store_.ImportMapData(svwPath); }
 
 private:
-    CKD_SheetSync m_store;
+    CKD_SheetSync store_;
 };
 
 } // namespace

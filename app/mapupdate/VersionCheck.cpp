@@ -7,46 +7,46 @@
 #include <utility>
 
 VersionCheck::VersionCheck(std::filesystem::path programFolder, int receiveTimeoutMs)
-    : m_programFolder(std::move(programFolder)), m_receiveTimeoutMs(receiveTimeoutMs)
+    : programFolder_(std::move(programFolder)), receiveTimeoutMs_(receiveTimeoutMs)
 {
 }
 
 VersionCheck::~VersionCheck()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_cancel)
-        m_cancel->Cancel();
-    if (m_thread.joinable())
-        m_thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancel_)
+        cancel_->Cancel();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetched,
                          std::function<void()> onFailed)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running)
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_)
         return false;
-    if (m_thread.joinable())
-        m_thread.join();
-    m_cancel = std::make_unique<DownloadCancel>();
-    m_running = true;
+    if (thread_.joinable())
+        thread_.join();
+    cancel_ = std::make_unique<DownloadCancel>();
+    running_ = true;
     DownloadOptions options;
-    options.receiveTimeoutMs = m_receiveTimeoutMs;
-    options.cancel = m_cancel.get();
+    options.receiveTimeoutMs = receiveTimeoutMs_;
+    options.cancel = cancel_.get();
     options.maxBytes = kMaxFileBytes;
     auto failed = std::make_shared<std::function<void()>>(std::move(onFailed));
     const bool started =
-        StartWorker(m_thread, [this, server, options, onFetched = std::move(onFetched), failed] {
+        StartWorker(thread_, [this, server, options, onFetched = std::move(onFetched), failed] {
             const DownloadResult result =
-                DownloadMapFile(server, kServerPath, kFileName, m_programFolder / "map", options);
+                DownloadMapFile(server, kServerPath, kFileName, programFolder_ / "map", options);
             const std::function<void()>& report = result == DL_OK ? onFetched : *failed;
             if (!options.cancel->IsCancelled() && report)
                 report();
-            m_running = false;
+            running_ = false;
         });
     if (started)
         return true;
-    m_running = false;
+    running_ = false;
     if (*failed)
         (*failed)();
     return false;
@@ -54,7 +54,7 @@ bool VersionCheck::Start(const MapServer& server, std::function<void()> onFetche
 
 void VersionCheck::Wait()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable())
+        thread_.join();
 }

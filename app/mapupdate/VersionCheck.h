@@ -34,15 +34,15 @@ public:
     // the caller's thread, when no thread can be started.
     bool Start(const MapServer& server, std::function<void()> onFetched,
                std::function<void()> onFailed = {});
-    bool IsRunning() const { return m_running.load(); }
+    bool IsRunning() const { return running_.load(); }
     // Waits for the running check, if any, to end.
     void Wait();
 
 private:
-    std::filesystem::path m_programFolder;
-    int m_receiveTimeoutMs;
-    std::mutex m_mutex;
-    std::atomic<bool> m_running{false};
-    std::unique_ptr<DownloadCancel> m_cancel;
-    std::thread m_thread;
+    std::filesystem::path programFolder_;
+    int receiveTimeoutMs_;
+    std::mutex mutex_;
+    std::atomic<bool> running_{false};
+    std::unique_ptr<DownloadCancel> cancel_;
+    std::thread thread_;
 };

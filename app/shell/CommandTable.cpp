@@ -11,12 +11,12 @@ CommandTable::CommandTable(QObject* parent) : QObject(parent) {}
 
 void CommandTable::SetHandler(int id, Handler handler)
 {
-    handlers_.insert(id, std::move(handler));
+    handlers_.emplace(id, std::move(handler));
 }
 
 void CommandTable::SetUpdateRule(int id, UpdateRule rule)
 {
-    rules_.insert(id, std::move(rule));
+    rules_.emplace(id, std::move(rule));
 }
 
 void CommandTable::SetCheckable(int id)

@@ -9,7 +9,7 @@
 #include <QApplication>
 
 COrvixApp::COrvixApp(QApplication& app, QString programFolder, EngineFactory engineFactory,
-                     QString lockFolder)
+                     const QString& lockFolder)
     : app_(app), programFolder_(std::move(programFolder)), engineFactory_(std::move(engineFactory)),
       instanceLock_(lockFolder)
 {

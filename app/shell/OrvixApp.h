@@ -14,7 +14,7 @@ class COrvixApp
 {
 public:
     COrvixApp(QApplication& app, QString programFolder, EngineFactory engineFactory,
-              QString lockFolder = {});
+              const QString& lockFolder = {});
     ~COrvixApp();
 
     // The start sequence; false ends the program.

@@ -335,7 +335,7 @@ void COrvixView::SetAddressBookEntryEditor(AddressBookEntryEditor editor)
 
 void COrvixView::SetMessageHandler(int message, MessageHandler handler)
 {
-    messageHandlers_.insert(message, std::move(handler));
+    messageHandlers_.emplace(message, std::move(handler));
 }
 
 void COrvixView::SetMenuPresenter(MenuPresenter presenter)
@@ -525,7 +525,9 @@ void COrvixView::OnWheel(int delta)
     if (delta == 0)
         return;
     // Towards the user zooms out, away from the user in, around the centre.
-    engine_->ZoomAt(delta < 0 ? kZoomOutFactor : kZoomInFactor, width() / 2, height() / 2, 0);
+    const int centreX = width() / 2; // the centre pixel
+    const int centreY = height() / 2;
+    engine_->ZoomAt(delta < 0 ? kZoomOutFactor : kZoomInFactor, centreX, centreY, 0);
 }
 
 bool COrvixView::OnRightButtonRelease(QPoint position, QPoint globalPosition)

@@ -4,6 +4,17 @@
 #include <QDialogButtonBox>
 #include <QPropertyAnimation>
 
+namespace {
+
+int fadeTimeOverride = -1;
+
+} // namespace
+
+void SetFadeTimeOverride(int milliseconds)
+{
+    fadeTimeOverride = milliseconds;
+}
+
 void FadeOutAndClose(QDialog* dialog, int milliseconds, int result)
 {
     if (!dialog || dialog->property("orvixFading").toBool())
@@ -11,7 +22,7 @@ void FadeOutAndClose(QDialog* dialog, int milliseconds, int result)
     dialog->setProperty("orvixFading", true);
     dialog->setEnabled(false);
     auto* animation = new QPropertyAnimation(dialog, "windowOpacity", dialog);
-    animation->setDuration(milliseconds);
+    animation->setDuration(fadeTimeOverride >= 0 ? fadeTimeOverride : milliseconds);
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
     QObject::connect(animation, &QPropertyAnimation::finished, dialog, [dialog, result] {

@@ -12,6 +12,10 @@ void FadeOutAndClose(QDialog* dialog, int milliseconds, int result);
 constexpr int kAboutFadeMs = 500;
 constexpr int kDialogFadeMs = 1000;
 
+// Every later fade takes `milliseconds` instead of the time asked for; a negative
+// value restores the asked-for times. Tests set a short time.
+void SetFadeTimeOverride(int milliseconds);
+
 // The "确定" and "取消" buttons of a modal dialog: each fades the dialog out over
 // kDialogFadeMs, then ends it accepted or rejected.
 QDialogButtonBox* FadingOkCancelButtons(QDialog* dialog);

@@ -90,9 +90,10 @@ private:
     {
         if (!take(static_cast<std::size_t>(count)))
             return 0;
+        const auto bytes = static_cast<std::size_t>(count);
         std::uint64_t v = 0;
-        for (int i = 0; i < count; ++i)
-            v |= std::uint64_t(data_[pos_ - count + i]) << (8 * i);
+        for (std::size_t i = 0; i < bytes; ++i)
+            v |= std::uint64_t(data_[pos_ - bytes + i]) << (8 * i);
         return v;
     }
 

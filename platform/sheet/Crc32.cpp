@@ -16,7 +16,7 @@ std::array<std::array<std::uint32_t, 256>, 4> MakeTables()
         t[0][i] = c;
     }
     for (std::uint32_t i = 0; i < 256; ++i)
-        for (int s = 1; s < 4; ++s)
+        for (std::size_t s = 1; s < 4; ++s)
             t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     return t;
 }

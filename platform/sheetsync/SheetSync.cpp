@@ -207,6 +207,7 @@ int CKD_SheetSync::fail(std::string why)
     return 0;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the published signature takes a copy.
 int CKD_SheetSync::SetMapSheetDirectory(std::string programFolder)
 {
     mapFolder_.clear();
@@ -330,6 +331,7 @@ int CKD_SheetSync::VerifyMapSheet(int sheet)
     return 1;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the published signature takes a copy.
 int CKD_SheetSync::ImportMapData(std::string svwPath)
 {
     if (mapFolder_.empty())

@@ -59,12 +59,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
         const bool hasValue = i + 1 < argc;
         if (arg == "--multi-gnss") {
             options.multiGnss = true;
-        } else if (arg == "--chunk" && hasValue &&
-                   ParseCount(argv[i + 1], 1, 1 << 20, options.chunk)) {
-            ++i;
-        } else if (arg == "--baud" && hasValue &&
-                   ParseCount(argv[i + 1], 50, 4000000, options.baud)) {
-            ++i;
+        } else if ((arg == "--chunk" && hasValue &&
+                    ParseCount(argv[i + 1], 1, 1 << 20, options.chunk)) ||
+                   (arg == "--baud" && hasValue &&
+                    ParseCount(argv[i + 1], 50, 4000000, options.baud))) {
+            ++i; // the option's value
         } else if (arg == "--port" && hasValue) {
             options.port = argv[++i];
         } else if (!arg.empty() && arg[0] != '-' && options.log.empty()) {

@@ -19,6 +19,7 @@ std::size_t Utf8Length(unsigned char lead)
 std::string Utf8ToGbk(const std::string& utf8)
 {
     iconv_t cd = iconv_open("GBK", "UTF-8");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure so.
     if (cd == iconv_t(-1))
         return {};
     std::string out;
@@ -33,7 +34,8 @@ std::string Utf8ToGbk(const std::string& utf8)
         out.append(buffer, sizeof buffer - dstLeft);
         if (done == std::size_t(-1) && errno != E2BIG) {
             // A character GBK lacks, or a broken sequence: skip it and go on.
-            const std::size_t skip = std::min(srcLeft, Utf8Length((unsigned char)*src));
+            const std::size_t skip =
+                std::min(srcLeft, Utf8Length(static_cast<unsigned char>(*src)));
             src += skip;
             srcLeft -= skip;
         }
@@ -49,8 +51,8 @@ std::string PinyinInitialsOf(const std::string& utf8)
     speller.ParseSpellBasedChineseCharacter(Utf8ToGbk(utf8), spelled, 0);
     std::string initials;
     for (char c : spelled)
-        if (std::isalnum((unsigned char)c))
-            initials += char(std::toupper((unsigned char)c));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            initials += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return initials;
 }
 

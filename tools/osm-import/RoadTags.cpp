@@ -103,11 +103,12 @@ std::optional<RoadTags> ReadRoadTags(const TagLookup& tag)
 
     const char* oneway = tag("oneway");
     const bool roundabout = Is(tag("junction"), {"roundabout", "circular"});
-    if (Is(oneway, {"yes", "1", "true"}))
-        road.flags |= kelda::kOneWayForward;
-    else if (Is(oneway, {"-1", "reverse"}))
+    // Roundabouts and motorways are one-way unless tagged otherwise.
+    const bool impliedOneWay =
+        !Is(oneway, {"no", "false", "0"}) && (roundabout || !std::strcmp(highway, "motorway"));
+    if (Is(oneway, {"-1", "reverse"}))
         road.flags |= kelda::kOneWayBackward;
-    else if (!Is(oneway, {"no", "false", "0"}) && (roundabout || !std::strcmp(highway, "motorway")))
+    else if (Is(oneway, {"yes", "1", "true"}) || impliedOneWay)
         road.flags |= kelda::kOneWayForward;
 
     if (tag("tunnel") && !Is(tag("tunnel"), {"no"}))

@@ -13,6 +13,7 @@
 #include "SheetOutput.h"
 
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,16 +163,13 @@ int main(int argc, char** argv)
     const auto& c = result.counts;
     if (!quiet)
         std::printf(
-            "sheet %d %s v%u: %llu objects (%llu nodes, %llu ways, %llu relations), "
-            "%llu roads (%llu routable, %llu one-way, %llu named, %zu edges), "
-            "%llu areas, %llu places, %llu problems, %.1f s\n",
-            label.sheet, name.c_str(), label.version, (unsigned long long)c.objects(),
-            (unsigned long long)c.nodes, (unsigned long long)c.ways,
-            (unsigned long long)c.relations, (unsigned long long)c.roads,
-            (unsigned long long)c.routableRoads, (unsigned long long)c.oneWayRoads,
-            (unsigned long long)c.namedRoads, result.content.roads.edges.size(),
-            (unsigned long long)c.areas, (unsigned long long)c.places,
-            (unsigned long long)c.problems,
+            "sheet %d %s v%u: %" PRIu64 " objects (%" PRIu64 " nodes, %" PRIu64 " ways, %" PRIu64
+            " relations), %" PRIu64 " roads (%" PRIu64 " routable, %" PRIu64 " one-way, %" PRIu64
+            " named, %zu edges), %" PRIu64 " areas, %" PRIu64 " places, %" PRIu64
+            " problems, %.1f s\n",
+            label.sheet, name.c_str(), label.version, c.objects(), c.nodes, c.ways, c.relations,
+            c.roads, c.routableRoads, c.oneWayRoads, c.namedRoads,
+            result.content.roads.edges.size(), c.areas, c.places, c.problems,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return 0;
 }

@@ -390,8 +390,8 @@ double Gaussian(Random& rng)
 std::string NmeaSentence(const std::string& body)
 {
     unsigned sum = 0;
-    for (unsigned char c : body)
-        sum ^= c;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
     char tail[8];
     std::snprintf(tail, sizeof tail, "*%02X", sum & 0xFF);
     return "$" + body + tail;

@@ -167,8 +167,11 @@ std::vector<GeneratedPlace> PlaceGenerator::cityPlaces(const CityPlaceContext& c
                 limited = limited || roads[q].grade >= kLimitedAccess;
                 arterialRoad = arterialRoad || roads[q].grade == kArterial;
             }
-            if (motorway && other)
-                exits.emplace_back(deg(p), motorwayName + "|" + otherName);
+            if (motorway && other) {
+                std::string exitName = motorwayName;
+                exitName.append("|").append(otherName);
+                exits.emplace_back(deg(p), std::move(exitName));
+            }
             if (limited && arterialRoad)
                 interchanges.emplace_back(deg(p), otherName);
         }

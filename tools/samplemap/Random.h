@@ -12,8 +12,8 @@ namespace samplemap {
 inline std::uint64_t HashText(std::string_view text, std::uint64_t seed = 0)
 {
     std::uint64_t h = 1469598103934665603ull ^ seed; // FNV-1a
-    for (unsigned char c : text) {
-        h ^= c;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     return h;

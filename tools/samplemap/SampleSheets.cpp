@@ -440,6 +440,7 @@ BuiltSheet BuildDetailed(const SampleInputs& in, const SheetSpec& params, int ed
         if (std::to_string(d.code).rfind(params.districtPrefix, 0) == 0)
             districts.push_back(d);
     std::vector<Vec2> seats;
+    seats.reserve(districts.size());
     for (const DistrictSeat& d : districts)
         seats.push_back(d.seat);
     if (params.clip)

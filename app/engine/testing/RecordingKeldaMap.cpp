@@ -43,9 +43,14 @@ int RecordingKeldaMap::CallCount(const QString& operation) const
     return count;
 }
 
-QVariant RecordingKeldaMap::Record(const QString& operation, QVariantList args) const
+QVariant RecordingKeldaMap::Record(const QString& operation, QVariantList args)
 {
     calls_.push_back({operation, std::move(args)});
+    return Query(operation, calls_.back().args);
+}
+
+QVariant RecordingKeldaMap::Query(const QString& operation, const QVariantList& /*args*/) const
+{
     const auto scripted = results_.constFind(operation);
     if (scripted == results_.constEnd() || scripted->isEmpty())
         return {};
@@ -58,7 +63,6 @@ QVariant RecordingKeldaMap::Record(const QString& operation, QVariantList args) 
 
 QString RecordingKeldaMap::GetLayerInfo(int group, int layer, int& visible) const
 {
-    Record("GetLayerInfo", {group, layer});
     const LayerInfo info = layers.value({group, layer});
     visible = info.visible;
     return info.name;
@@ -66,7 +70,6 @@ QString RecordingKeldaMap::GetLayerInfo(int group, int layer, int& visible) cons
 
 QString RecordingKeldaMap::GetRoadBookItem(int row, int& turnCode, int& distance)
 {
-    Record("GetRoadBookItem", {row});
     if (row < 0 || row >= static_cast<int>(roadBook.size())) {
         turnCode = 0;
         distance = 0;
@@ -80,7 +83,6 @@ QString RecordingKeldaMap::GetRoadBookItem(int row, int& turnCode, int& distance
 
 const std::uint8_t* RecordingKeldaMap::GetRouteData(int& length)
 {
-    Record("GetRouteData", {});
     length = static_cast<int>(routeData.size());
     return routeData.isEmpty() ? nullptr
                                : reinterpret_cast<const std::uint8_t*>(routeData.constData());

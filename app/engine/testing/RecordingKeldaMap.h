@@ -9,8 +9,9 @@
 #include <QVariantList>
 #include <vector>
 
-// A CKeldaMap for tests: records every call with its arguments and returns the
-// value scripted for the operation (a default-constructed value otherwise).
+// A CKeldaMap for tests: records every command (each call that may change the
+// engine) with its arguments; queries are not recorded. Both return the value
+// scripted for the operation (a default-constructed value otherwise).
 class RecordingKeldaMap : public CKeldaMap
 {
 public:
@@ -50,9 +51,9 @@ public:
     void ClearCalls() { calls_.clear(); }
 
     void SetViewMode(int mode) override { Record("SetViewMode", {mode}); }
-    int GetViewMode() const override { return Record("GetViewMode", {}).value<int>(); }
+    int GetViewMode() const override { return Query("GetViewMode", {}).value<int>(); }
     void SetDisplayMode(int mode) override { Record("SetDisplayMode", {mode}); }
-    int GetDisplayMode() const override { return Record("GetDisplayMode", {}).value<int>(); }
+    int GetDisplayMode() const override { return Query("GetDisplayMode", {}).value<int>(); }
     void SetViewOffset(int dx, int dy, int reserved1, int reserved2) override
     {
         Record("SetViewOffset", {dx, dy, reserved1, reserved2});
@@ -63,44 +64,41 @@ public:
         Record("ZoomAt", {scale, x, y, flag});
     }
     void SetMouseTool(int tool) override { Record("SetMouseTool", {tool}); }
-    int GetMouseTool() const override { return Record("GetMouseTool", {}).value<int>(); }
+    int GetMouseTool() const override { return Query("GetMouseTool", {}).value<int>(); }
     void RefreshOverlays() override { Record("RefreshOverlays", {}); }
     void RedrawMap() override { Record("RedrawMap", {}); }
     double ScreenToLongitude(int x, int y) const override
     {
-        return Record("ScreenToLongitude", {x, y}).value<double>();
+        return Query("ScreenToLongitude", {x, y}).value<double>();
     }
     double ScreenToLatitude(int x, int y) const override
     {
-        return Record("ScreenToLatitude", {x, y}).value<double>();
+        return Query("ScreenToLatitude", {x, y}).value<double>();
     }
     double GetMapCenterLongitude() const override
     {
-        return Record("GetMapCenterLongitude", {}).value<double>();
+        return Query("GetMapCenterLongitude", {}).value<double>();
     }
     double GetMapCenterLatitude() const override
     {
-        return Record("GetMapCenterLatitude", {}).value<double>();
+        return Query("GetMapCenterLatitude", {}).value<double>();
     }
     int FindRegionAt(double longitude, double latitude, double toleranceMetres) const override
     {
-        return Record("FindRegionAt", {longitude, latitude, toleranceMetres}).value<int>();
+        return Query("FindRegionAt", {longitude, latitude, toleranceMetres}).value<int>();
     }
     bool ShowMapSheet(int sheetNumber) override
     {
         return Record("ShowMapSheet", {sheetNumber}).value<bool>();
     }
-    int GetLayerGroupCount() const override
-    {
-        return Record("GetLayerGroupCount", {}).value<int>();
-    }
+    int GetLayerGroupCount() const override { return Query("GetLayerGroupCount", {}).value<int>(); }
     QString GetLayerGroupName(int group) const override
     {
-        return Record("GetLayerGroupName", {group}).value<QString>();
+        return Query("GetLayerGroupName", {group}).value<QString>();
     }
     int GetLayerCount(int group) const override
     {
-        return Record("GetLayerCount", {group}).value<int>();
+        return Query("GetLayerCount", {group}).value<int>();
     }
     void SetLayerVisible(int group, int layer, int visible) override
     {
@@ -123,10 +121,10 @@ public:
     void Speak(const QString& text, int flag) override { Record("Speak", {text, flag}); }
     void SetVoiceVolume(int volume) override { Record("SetVoiceVolume", {volume}); }
     void SetVoiceSpeed(int speed) override { Record("SetVoiceSpeed", {speed}); }
-    int GetVoiceVolume() const override { return Record("GetVoiceVolume", {}).value<int>(); }
-    int GetVoiceSpeed() const override { return Record("GetVoiceSpeed", {}).value<int>(); }
+    int GetVoiceVolume() const override { return Query("GetVoiceVolume", {}).value<int>(); }
+    int GetVoiceSpeed() const override { return Query("GetVoiceSpeed", {}).value<int>(); }
     void SetVoiceMute(int mute) override { Record("SetVoiceMute", {mute}); }
-    bool GetVoiceMute() const override { return Record("GetVoiceMute", {}).value<bool>(); }
+    bool GetVoiceMute() const override { return Query("GetVoiceMute", {}).value<bool>(); }
     bool AddMapLabel(int x, int y, const QString& text, int style, int size, int reserved) override
     {
         return Record("AddMapLabel", {x, y, text, style, size, reserved}).value<bool>();
@@ -146,11 +144,11 @@ public:
         return Record("SetEndPoint", {longitude, latitude, reserved, snap, label}).value<bool>();
     }
     void ClearRoutePoints() override { Record("ClearRoutePoints", {}); }
-    bool HasStartPoint() const override { return Record("HasStartPoint", {}).value<bool>(); }
-    bool HasDestination() const override { return Record("HasDestination", {}).value<bool>(); }
+    bool HasStartPoint() const override { return Query("HasStartPoint", {}).value<bool>(); }
+    bool HasDestination() const override { return Query("HasDestination", {}).value<bool>(); }
     int FindViaPoint(double longitude, double latitude) const override
     {
-        return Record("FindViaPoint", {longitude, latitude}).value<int>();
+        return Query("FindViaPoint", {longitude, latitude}).value<int>();
     }
     bool DeleteViaPoint(int number) override
     {
@@ -158,19 +156,16 @@ public:
     }
     void ClearViaPoints() override { Record("ClearViaPoints", {}); }
     bool PlanRoute() override { return Record("PlanRoute", {}).value<bool>(); }
-    bool HasRoute() const override { return Record("HasRoute", {}).value<bool>(); }
+    bool HasRoute() const override { return Query("HasRoute", {}).value<bool>(); }
     void ClearRoute() override { Record("ClearRoute", {}); }
     void SetRoutePreference(int preference) override { Record("SetRoutePreference", {preference}); }
-    int GetRoutePreference() const override
-    {
-        return Record("GetRoutePreference", {}).value<int>();
-    }
+    int GetRoutePreference() const override { return Query("GetRoutePreference", {}).value<int>(); }
     double GetOffRouteDistance() const override
     {
-        return Record("GetOffRouteDistance", {}).value<double>();
+        return Query("GetOffRouteDistance", {}).value<double>();
     }
     void SetOffRouteDistance(double metres) override { Record("SetOffRouteDistance", {metres}); }
-    bool GetAutoReroute() const override { return Record("GetAutoReroute", {}).value<bool>(); }
+    bool GetAutoReroute() const override { return Query("GetAutoReroute", {}).value<bool>(); }
     void SetAutoReroute(bool on) override { Record("SetAutoReroute", {on}); }
     void ReleaseRouteData() override { Record("ReleaseRouteData", {}); }
     int PutRouteDataByte(int byte) override
@@ -178,10 +173,7 @@ public:
         return Record("PutRouteDataByte", {byte}).value<int>();
     }
     bool FinishRouteData() override { return Record("FinishRouteData", {}).value<bool>(); }
-    bool IsRouteNavigating() const override
-    {
-        return Record("IsRouteNavigating", {}).value<bool>();
-    }
+    bool IsRouteNavigating() const override { return Query("IsRouteNavigating", {}).value<bool>(); }
     void SetRouteNavigation(int on) override { Record("SetRouteNavigation", {on}); }
     bool NavigateFromPosition(double longitude, double latitude, int preference) override
     {
@@ -191,13 +183,13 @@ public:
     {
         return Record("NavigateToNearest", {longitude, latitude, preference, kind}).value<bool>();
     }
-    bool HasPositionRoute() const override { return Record("HasPositionRoute", {}).value<bool>(); }
+    bool HasPositionRoute() const override { return Query("HasPositionRoute", {}).value<bool>(); }
     bool IsPositionRouteNavigating() const override
     {
-        return Record("IsPositionRouteNavigating", {}).value<bool>();
+        return Query("IsPositionRouteNavigating", {}).value<bool>();
     }
     void SetPositionRouteNavigation(int on) override { Record("SetPositionRouteNavigation", {on}); }
-    int GetRoadBookCount() override { return Record("GetRoadBookCount", {}).value<int>(); }
+    int GetRoadBookCount() override { return Query("GetRoadBookCount", {}).value<int>(); }
     void ReleaseRoadBook() override { Record("ReleaseRoadBook", {}); }
     bool AddRouteLinePoint(double longitude, double latitude, const QString& name,
                            int mode) override
@@ -218,43 +210,40 @@ public:
     }
     int FindRouteLinePoint(double longitude, double latitude) const override
     {
-        return Record("FindRouteLinePoint", {longitude, latitude}).value<int>();
+        return Query("FindRouteLinePoint", {longitude, latitude}).value<int>();
     }
     int GetRouteLinePointCount() const override
     {
-        return Record("GetRouteLinePointCount", {}).value<int>();
+        return Query("GetRouteLinePointCount", {}).value<int>();
     }
     void ClearRouteLine() override { Record("ClearRouteLine", {}); }
     void ShowRouteLine(int show) override { Record("ShowRouteLine", {show}); }
     bool PlanRouteLine() override { return Record("PlanRouteLine", {}).value<bool>(); }
     bool IsRouteLineNavigating() const override
     {
-        return Record("IsRouteLineNavigating", {}).value<bool>();
+        return Query("IsRouteLineNavigating", {}).value<bool>();
     }
     void SetRouteLineNavigation(int on) override { Record("SetRouteLineNavigation", {on}); }
     bool ControlSimulation(int action, int arg) override
     {
         return Record("ControlSimulation", {action, arg}).value<bool>();
     }
-    int GetSimulationState() const override
-    {
-        return Record("GetSimulationState", {}).value<int>();
-    }
+    int GetSimulationState() const override { return Query("GetSimulationState", {}).value<int>(); }
     void SetSimulationSpeed(double kmh) override { Record("SetSimulationSpeed", {kmh}); }
     double GetSimulationSpeed() const override
     {
-        return Record("GetSimulationSpeed", {}).value<double>();
+        return Query("GetSimulationSpeed", {}).value<double>();
     }
-    bool GetShowTrack() const override { return Record("GetShowTrack", {}).value<bool>(); }
+    bool GetShowTrack() const override { return Query("GetShowTrack", {}).value<bool>(); }
     void SetShowTrack(bool on) override { Record("SetShowTrack", {on}); }
-    bool GetCorrectTrack() const override { return Record("GetCorrectTrack", {}).value<bool>(); }
+    bool GetCorrectTrack() const override { return Query("GetCorrectTrack", {}).value<bool>(); }
     void SetCorrectTrack(bool on) override { Record("SetCorrectTrack", {on}); }
-    bool GetRecordTrack() const override { return Record("GetRecordTrack", {}).value<bool>(); }
+    bool GetRecordTrack() const override { return Query("GetRecordTrack", {}).value<bool>(); }
     void SetRecordTrack(bool on) override { Record("SetRecordTrack", {on}); }
-    int GetTrackCount() const override { return Record("GetTrackCount", {}).value<int>(); }
+    int GetTrackCount() const override { return Query("GetTrackCount", {}).value<int>(); }
     QString GetTrackName(int track) const override
     {
-        return Record("GetTrackName", {track}).value<QString>();
+        return Query("GetTrackName", {track}).value<QString>();
     }
     void SetTrackName(int track, const QString& name) override
     {
@@ -262,7 +251,7 @@ public:
     }
     std::uint32_t GetTrackColor(int track) const override
     {
-        return Record("GetTrackColor", {track}).value<std::uint32_t>();
+        return Query("GetTrackColor", {track}).value<std::uint32_t>();
     }
     void SetTrackColor(int track, int red, int green, int blue) override
     {
@@ -285,17 +274,17 @@ public:
     }
     int GetTrackReplayState() const override
     {
-        return Record("GetTrackReplayState", {}).value<int>();
+        return Query("GetTrackReplayState", {}).value<int>();
     }
     void SetSearchRegion(int region) override { Record("SetSearchRegion", {region}); }
     int GetCurrentCityIndex() const override
     {
-        return Record("GetCurrentCityIndex", {}).value<int>();
+        return Query("GetCurrentCityIndex", {}).value<int>();
     }
-    int GetCityCount() const override { return Record("GetCityCount", {}).value<int>(); }
+    int GetCityCount() const override { return Query("GetCityCount", {}).value<int>(); }
     QString GetCityName(int city) const override
     {
-        return Record("GetCityName", {city}).value<QString>();
+        return Query("GetCityName", {city}).value<QString>();
     }
     void SetSearchCategory(int major, int sub) override
     {
@@ -319,23 +308,23 @@ public:
     }
     QString GetCategoryResultName(int index) const override
     {
-        return Record("GetCategoryResultName", {index}).value<QString>();
+        return Query("GetCategoryResultName", {index}).value<QString>();
     }
     QString GetInitialsResultName(int index) const override
     {
-        return Record("GetInitialsResultName", {index}).value<QString>();
+        return Query("GetInitialsResultName", {index}).value<QString>();
     }
     QString GetKeywordResultName(int index) const override
     {
-        return Record("GetKeywordResultName", {index}).value<QString>();
+        return Query("GetKeywordResultName", {index}).value<QString>();
     }
     QString GetNearbyResultName(int index) const override
     {
-        return Record("GetNearbyResultName", {index}).value<QString>();
+        return Query("GetNearbyResultName", {index}).value<QString>();
     }
     double GetNearbyResultDistance(int index) const override
     {
-        return Record("GetNearbyResultDistance", {index}).value<double>();
+        return Query("GetNearbyResultDistance", {index}).value<double>();
     }
     bool ShowCategoryResult(int index, int mode, int reserved) override
     {
@@ -406,35 +395,35 @@ public:
     }
     int GetAddressBookCount() const override
     {
-        return Record("GetAddressBookCount", {}).value<int>();
+        return Query("GetAddressBookCount", {}).value<int>();
     }
     QString GetAddressBookName(int index) const override
     {
-        return Record("GetAddressBookName", {index}).value<QString>();
+        return Query("GetAddressBookName", {index}).value<QString>();
     }
     QString GetAddressBookPhone(int index) const override
     {
-        return Record("GetAddressBookPhone", {index}).value<QString>();
+        return Query("GetAddressBookPhone", {index}).value<QString>();
     }
     QString GetAddressBookAddress(int index) const override
     {
-        return Record("GetAddressBookAddress", {index}).value<QString>();
+        return Query("GetAddressBookAddress", {index}).value<QString>();
     }
     QString GetAddressBookNote(int index) const override
     {
-        return Record("GetAddressBookNote", {index}).value<QString>();
+        return Query("GetAddressBookNote", {index}).value<QString>();
     }
     int GetAddressBookType(int index) const override
     {
-        return Record("GetAddressBookType", {index}).value<int>();
+        return Query("GetAddressBookType", {index}).value<int>();
     }
     double GetAddressBookLongitude(int index) const override
     {
-        return Record("GetAddressBookLongitude", {index}).value<double>();
+        return Query("GetAddressBookLongitude", {index}).value<double>();
     }
     double GetAddressBookLatitude(int index) const override
     {
-        return Record("GetAddressBookLatitude", {index}).value<double>();
+        return Query("GetAddressBookLatitude", {index}).value<double>();
     }
     bool SetAddressBookName(int index, const QString& name) override
     {
@@ -472,9 +461,11 @@ public:
     const std::uint8_t* GetRouteData(int& length) override;
 
 private:
-    QVariant Record(const QString& operation, QVariantList args) const;
+    QVariant Record(const QString& operation, QVariantList args);
+    // Takes the arguments so a query reads like the command it answers.
+    QVariant Query(const QString& operation, const QVariantList& args) const;
 
-    mutable std::vector<Call> calls_;
+    std::vector<Call> calls_;
     QHash<QString, QVariantList> results_;
     mutable QHash<QString, int> resultCursor_;
 };

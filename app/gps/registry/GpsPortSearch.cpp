@@ -102,6 +102,7 @@ std::vector<std::string> NumberedDevices(const QDir& folder, const QString& pref
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> paths;
+    paths.reserve(found.size());
     for (auto& [number, path] : found)
         paths.push_back(std::move(path));
     return paths;

@@ -18,7 +18,8 @@ QString FormatDegreesMinutesSeconds(double degrees)
     const long long minutes = hundredths / 6000 % 60;
     const long long secondHundredths = hundredths % 6000;
     // Written apart so that a zero part never reads "-0".
-    const double seconds = secondHundredths == 0 ? 0.0 : sign * (secondHundredths / 100.0);
+    const double seconds =
+        secondHundredths == 0 ? 0.0 : sign * (static_cast<double>(secondHundredths) / 100.0);
     return QStringLiteral("%1 度 %2 分 %3 秒")
         .arg(sign * whole)
         .arg(sign * minutes)

@@ -69,10 +69,11 @@ std::optional<HoroscopeBitmap> ReadHoroscopeBitmap(const std::uint8_t* data, std
     }
 
     // Rows are padded to 4 bytes; a last row without its filler is still whole.
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 7) / 8;
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    const auto rowBits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits);
+    const std::uint64_t rowBytes = (rowBits + 7) / 8;
+    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
     const std::uint64_t needed =
-        static_cast<std::uint64_t>(pixelOffset) + stride * (height - 1) + rowBytes;
+        pixelOffset + stride * static_cast<std::uint64_t>(height - 1) + rowBytes;
     if (needed > size)
         return std::nullopt;
 
@@ -82,7 +83,7 @@ std::optional<HoroscopeBitmap> ReadHoroscopeBitmap(const std::uint8_t* data, std
     bitmap.pixels.resize(static_cast<std::size_t>(width * height * 3));
     const std::size_t entries = table.size() / 4;
     for (std::int64_t fileRow = 0; fileRow < height; ++fileRow) {
-        const std::uint8_t* row = data + pixelOffset + stride * fileRow;
+        const std::uint8_t* row = data + pixelOffset + stride * static_cast<std::uint64_t>(fileRow);
         // A negative height stores the top row first.
         const std::int64_t fromBottom = signedHeight > 0 ? fileRow : height - 1 - fileRow;
         std::uint8_t* out = bitmap.pixels.data() + fromBottom * width * 3;

@@ -15,7 +15,10 @@ struct HoroscopeBitmap
 
     const std::uint8_t* Pixel(int x, int rowFromBottom) const
     {
-        return pixels.data() + (static_cast<std::size_t>(rowFromBottom) * width + x) * 3;
+        const std::size_t index =
+            static_cast<std::size_t>(rowFromBottom) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x);
+        return pixels.data() + index * 3;
     }
 };
 

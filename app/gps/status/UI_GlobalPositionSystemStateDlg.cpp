@@ -42,7 +42,7 @@ CUI_GlobalPositionSystemStateDlg::CUI_GlobalPositionSystemStateDlg(QString progr
     static const char* const kValueNames[RowCount] = {
         "longitudeValue", "latitudeValue", "altitudeValue", "courseValue",
         "timeValue",      "speedValue",    "qualityValue"};
-    for (int row = 0; row < RowCount; ++row) {
+    for (std::size_t row = 0; row < RowCount; ++row) {
         labels_[row] = new QLabel(QString::fromUtf8(kRowLabels[row]), this);
         values_[row] = new QLabel(this);
         values_[row]->setObjectName(QLatin1String(kValueNames[row]));
@@ -106,8 +106,9 @@ void CUI_GlobalPositionSystemStateDlg::LayOut()
     const int valueWidth = std::max(0, pageWidth - kValueRightMargin - valueLeft);
     for (int row = 0; row < RowCount; ++row) {
         const int top = kFirstRowTop + row * (rowHeight + gap);
-        labels_[row]->setGeometry(kLabelLeft, top, labelWidth, rowHeight);
-        values_[row]->setGeometry(valueLeft, top, valueWidth, rowHeight);
+        const auto index = static_cast<std::size_t>(row);
+        labels_[index]->setGeometry(kLabelLeft, top, labelWidth, rowHeight);
+        values_[index]->setGeometry(valueLeft, top, valueWidth, rowHeight);
     }
 }
 

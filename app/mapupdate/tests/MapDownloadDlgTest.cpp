@@ -5,6 +5,7 @@
 #include "support/FakeSheetSync.h"
 #include "support/HttpTestServers.h"
 #include "support/TempFolder.h"
+#include "widgets/testing/ShortFades.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -44,6 +45,7 @@ protected:
     }
 
     TempFolder program;
+    ShortFades shortFades;
     FakeFrame frame;
     int importResult = 1;
     std::vector<std::string> calls;

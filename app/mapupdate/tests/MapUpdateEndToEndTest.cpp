@@ -10,6 +10,7 @@
 #include "support/FakeFrame.h"
 #include "support/HttpTestServers.h"
 #include "support/TempFolder.h"
+#include "widgets/testing/ShortFades.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +35,7 @@ std::map<int, bool> CurrentBySheet(const MapSheetCatalogue& catalogue)
 
 TEST(MapUpdateEndToEndTest, ANewerSheetIsFetchedImportedAndThenCurrent)
 {
+    const ShortFades shortFades;
     TempFolder program;
     TempFolder site;
     kelda::fixtures::WriteFixtureStore(program.Path(), 1, 1); // 101 and 202 installed, 303 listed

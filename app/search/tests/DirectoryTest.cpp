@@ -1,6 +1,7 @@
 #include "interface/AddressBookTypeTable.h"
 #include "search/DirectoryDlg.h"
 #include "search/tests/SearchTestSupport.h"
+#include "widgets/testing/ShortFades.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -30,47 +31,20 @@ public:
         double latitude;
     };
     std::vector<Entry> entries;
+    mutable int bookReads = 0; // reads of the count: the recorder keeps commands only
 
     int GetAddressBookCount() const override
     {
-        RecordingKeldaMap::GetAddressBookCount();
+        ++bookReads;
         return static_cast<int>(entries.size());
     }
-    QString GetAddressBookName(int i) const override
-    {
-        RecordingKeldaMap::GetAddressBookName(i);
-        return At(i).name;
-    }
-    QString GetAddressBookPhone(int i) const override
-    {
-        RecordingKeldaMap::GetAddressBookPhone(i);
-        return At(i).phone;
-    }
-    QString GetAddressBookAddress(int i) const override
-    {
-        RecordingKeldaMap::GetAddressBookAddress(i);
-        return At(i).address;
-    }
-    QString GetAddressBookNote(int i) const override
-    {
-        RecordingKeldaMap::GetAddressBookNote(i);
-        return At(i).note;
-    }
-    int GetAddressBookType(int i) const override
-    {
-        RecordingKeldaMap::GetAddressBookType(i);
-        return At(i).type;
-    }
-    double GetAddressBookLongitude(int i) const override
-    {
-        RecordingKeldaMap::GetAddressBookLongitude(i);
-        return At(i).longitude;
-    }
-    double GetAddressBookLatitude(int i) const override
-    {
-        RecordingKeldaMap::GetAddressBookLatitude(i);
-        return At(i).latitude;
-    }
+    QString GetAddressBookName(int i) const override { return At(i).name; }
+    QString GetAddressBookPhone(int i) const override { return At(i).phone; }
+    QString GetAddressBookAddress(int i) const override { return At(i).address; }
+    QString GetAddressBookNote(int i) const override { return At(i).note; }
+    int GetAddressBookType(int i) const override { return At(i).type; }
+    double GetAddressBookLongitude(int i) const override { return At(i).longitude; }
+    double GetAddressBookLatitude(int i) const override { return At(i).latitude; }
     bool SetAddressBookName(int i, const QString& v) override
     {
         RecordingKeldaMap::SetAddressBookName(i, v);
@@ -232,13 +206,14 @@ TEST_F(AddressBook, EditWritesOnlyWhatChangedInOrder)
         });
         List(page)->selectRow(1);
         engine.ClearCalls();
+        engine.bookReads = 0;
         Command(page, "编辑");
         EXPECT_EQ(offered.name, U("加油"));
         EXPECT_EQ(offered.phone, QString("010-2"));
         EXPECT_EQ(offered.type, 12);
         EXPECT_EQ(engine.Trace(kSetters), c.setters);
         // Confirmed edits re-read the book and show the entry again.
-        EXPECT_EQ(engine.CallCount("GetAddressBookCount"), c.confirmed ? 1 : 0);
+        EXPECT_EQ(engine.bookReads, c.confirmed ? 1 : 0);
         if (c.confirmed) {
             EXPECT_EQ(Child<QLineEdit>(page, "typeView")->text(),
                       AddressBookTypeTable::Label(engine.entries[1].type));
@@ -324,6 +299,7 @@ int RunUntilFinished(QDialog& dialog)
 
 TEST(DirectoryEntryDlg, ShowsTheFieldsAndTakesTheEditsOnOk)
 {
+    const ShortFades shortFades;
     CDirectoryEntryDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), U("地址簿"));
     dialog.SetFields({U("加油"), "010-2", U("北四环"), U("备注"), 12});
@@ -349,6 +325,7 @@ TEST(DirectoryEntryDlg, ShowsTheFieldsAndTakesTheEditsOnOk)
 
 TEST(DirectoryEntryDlg, CancelKeepsTheTextsAndUnknownTypesSelectNothing)
 {
+    const ShortFades shortFades;
     CDirectoryEntryDlg dialog;
     dialog.SetFields({"n", "p", "a", "o", 0});
     EXPECT_EQ(Child<QComboBox>(dialog, "typeBox")->currentIndex(), -1);

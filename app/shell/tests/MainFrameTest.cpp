@@ -147,8 +147,9 @@ TEST_F(MainFrameTest, StatusBarNamesTheActiveMeasuringTool)
          {std::pair{3, "坐标量算: 单击地图读取坐标"},
           std::pair{4, "距离量算: 单击地图逐点量算, 双击结束"}, std::pair{1, "Orvix2009"}}) {
         frame->View()->mouseTool = tool;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return frame->StatusPane(0)->text() == QString::fromUtf8(text); }, 2000))
+        // A lambda may not capture a structured binding before C++20.
+        const QString expected = QString::fromUtf8(text);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->StatusPane(0)->text() == expected; }, 2000))
             << tool;
     }
 }

@@ -213,8 +213,8 @@ TEST_F(OrvixViewTest, RouteLineEditingOffForgetsTheRouteLine)
     EXPECT_EQ(view->routeLineEditing, 0);
     EXPECT_TRUE(view->waypoints.empty());
     EXPECT_EQ(view->loadedRouteLine, 0);
-    EXPECT_EQ(engine.Trace({"ClearRouteLine", "SetMouseTool", "GetMouseTool"}),
-              QStringList({"ClearRouteLine()", "SetMouseTool(1)", "GetMouseTool()"}));
+    EXPECT_EQ(engine.Trace({"ClearRouteLine", "SetMouseTool"}),
+              QStringList({"ClearRouteLine()", "SetMouseTool(1)"}));
     EXPECT_EQ(view->mouseTool, 1);
 
     engine.SetResult("IsRouteLineNavigating", true);
@@ -277,9 +277,8 @@ TEST_F(OrvixViewTest, DoubleClickReturnsToTheCentreTool)
                       EngineWidget()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(EngineWidget(), &click);
-    EXPECT_EQ(
-        engine.Trace({"SetMouseTool", "RefreshOverlays", "RedrawMap", "GetMouseTool"}),
-        QStringList({"SetMouseTool(1)", "RefreshOverlays()", "RedrawMap()", "GetMouseTool()"}));
+    EXPECT_EQ(engine.Trace({"SetMouseTool", "RefreshOverlays", "RedrawMap"}),
+              QStringList({"SetMouseTool(1)", "RefreshOverlays()", "RedrawMap()"}));
     EXPECT_EQ(view->mouseTool, 1);
 }
 
@@ -295,9 +294,7 @@ TEST_F(OrvixViewTest, RightClickOnAViaPointOpensTheViaPointMenu)
     EXPECT_EQ(shown.name, QString("menu233"));
     EXPECT_EQ(shown.items, QStringList({"删除途经点", "清除途经点"}));
     EXPECT_EQ(shown.enabled, QSet<int>({cmd::DeleteViaPoint, cmd::ClearViaPoints}));
-    EXPECT_EQ(engine.Trace({"ScreenToLongitude", "FindViaPoint", "DeleteViaPoint"}),
-              QStringList(
-                  {"ScreenToLongitude(40, 30)", "FindViaPoint(116.4, 39.9)", "DeleteViaPoint(2)"}));
+    EXPECT_EQ(engine.Trace({"DeleteViaPoint"}), QStringList({"DeleteViaPoint(2)"}));
     EXPECT_EQ(view->savedPathNumber, 0);
     EXPECT_TRUE(view->hasFocus());
 

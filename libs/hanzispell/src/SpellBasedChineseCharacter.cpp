@@ -25,7 +25,7 @@ bool inTable(unsigned lead, unsigned trail)
 
 unsigned codeIndex(unsigned lead, unsigned trail)
 {
-    return (lead - kFirstLead) * kTrailCount + (trail - kFirstTrail);
+    return (lead - kFirstLead) * static_cast<unsigned>(kTrailCount) + (trail - kFirstTrail);
 }
 
 // The code table index of the character at bytes[0], bytes[1], or -1 if they form none that
@@ -139,6 +139,7 @@ CKD_SpellBasedChineseCharacter::operator=(const CKD_SpellBasedChineseCharacter&)
 
 CKD_SpellBasedChineseCharacter::~CKD_SpellBasedChineseCharacter() = default;
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the published signature takes a copy.
 void CKD_SpellBasedChineseCharacter::ParseSpellBasedChineseCharacter(std::string text,
                                                                      std::string& result,
                                                                      long mode) const

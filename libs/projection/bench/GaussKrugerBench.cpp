@@ -54,17 +54,17 @@ class Tmerc
 {
 public:
     Tmerc()
-        : m_context(proj_context_create(), &proj_context_destroy),
-          m_operation(proj_create(m_context.get(), "+proj=tmerc +lon_0=117 +k=1 +x_0=0 +y_0=0 "
-                                                   "+a=6378245 +e=0.081813334"),
-                      &proj_destroy)
+        : context_(proj_context_create(), &proj_context_destroy),
+          operation_(proj_create(context_.get(), "+proj=tmerc +lon_0=117 +k=1 +x_0=0 +y_0=0 "
+                                                 "+a=6378245 +e=0.081813334"),
+                     &proj_destroy)
     {
     }
-    PJ* get() const { return m_operation.get(); }
+    PJ* get() const { return operation_.get(); }
 
 private:
-    std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> m_context;
-    std::unique_ptr<PJ, decltype(&proj_destroy)> m_operation;
+    std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context_;
+    std::unique_ptr<PJ, decltype(&proj_destroy)> operation_;
 };
 
 void countPoints(benchmark::State& state, std::size_t perIteration)

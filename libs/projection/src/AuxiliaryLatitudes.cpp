@@ -46,7 +46,7 @@ double revertLatitudeSeries(double psi, double a2, double a4, double a6, double 
 
 double CKD_Projection::GetIsometricLatitudeBasedGeographic(double latitude) const
 {
-    const double e = m_firstEccentricity;
+    const double e = firstEccentricity_;
     const double es = e * std::sin(ParseRadianBasedDegree(latitude));
     return std::log(std::pow((1.0 - es) / (1.0 + es), e / 2.0) *
                     std::tan(ParseRadianBasedDegree(45.0 + latitude / 2.0)));
@@ -54,7 +54,7 @@ double CKD_Projection::GetIsometricLatitudeBasedGeographic(double latitude) cons
 
 double CKD_Projection::GetGeographicLatitudeBasedIsometric(double isometricLatitude) const
 {
-    const EccentricityPowers p(m_firstEccentricity);
+    const EccentricityPowers p(firstEccentricity_);
     const double psi =
         2.0 * std::atan(std::pow(2.718281828, isometricLatitude)) - 1.5707963267948966;
     const double a2 =
@@ -68,11 +68,11 @@ double CKD_Projection::GetGeographicLatitudeBasedIsometric(double isometricLatit
 
 double CKD_Projection::GetGeographicBasedEquidistantIsometricLatitude(double meridianArc) const
 {
-    const EccentricityPowers p(m_firstEccentricity);
+    const EccentricityPowers p(firstEccentricity_);
     const double k =
         1.0 + 0.75 * p.e2 + 0.703125 * p.e4 + 0.68359375 * p.e6 + 0.67291259765625 * p.e8;
     // The rectifying latitude: the arc over the meridian's mean radius a(1 − e²)·K.
-    const double psi = meridianArc / (m_majorRadius * (1.0 - p.e2) * k);
+    const double psi = meridianArc / (majorRadius_ * (1.0 - p.e2) * k);
     const double a2 =
         (0.75 * p.e2 + 0.9375 * p.e4 + 1.025390625 * p.e6 + 1.07666015625 * p.e8) / (2.0 * k);
     const double a4 = -(0.234375 * p.e4 + 0.41015625 * p.e6 + 0.538330078125 * p.e8) / (4.0 * k);
@@ -83,8 +83,8 @@ double CKD_Projection::GetGeographicBasedEquidistantIsometricLatitude(double mer
 
 double CKD_Projection::GetGeographicBasedHomalographicLatitude(double zoneArea) const
 {
-    const EccentricityPowers p(m_firstEccentricity);
-    const double a = m_majorRadius;
+    const EccentricityPowers p(firstEccentricity_);
+    const double a = majorRadius_;
     const double sphereFactor = 1.0 + 0.6666666666666666 * p.e2 + 0.6 * p.e4 +
                                 0.5714285714285714 * p.e6 + 0.5555555555555556 * p.e8;
     // The truncated factor is a little short of the pole's zone area, which

@@ -44,7 +44,7 @@ void CKD_Projection::GetPlaneBasedAzimuthalOrthomorphicProjection(double centreL
                                                                   double scale, double& x,
                                                                   double& y) const
 {
-    const double a = m_majorRadius;
+    const double a = majorRadius_;
     projectAzimuthal(
         *this, centreLongitude, centreLatitude, longitude, latitude,
         [a, scale](double z) { return 2.0 * a * scale * std::tan(z / 2.0); }, x, y);
@@ -54,7 +54,7 @@ void CKD_Projection::GetPlaneBasedAzimuthalProjection(double centreLongitude, do
                                                       double longitude, double latitude,
                                                       double scale, double& x, double& y) const
 {
-    const double a = m_majorRadius;
+    const double a = majorRadius_;
     projectAzimuthal(
         *this, centreLongitude, centreLatitude, longitude, latitude,
         [a, scale](double z) { return a * scale * std::tan(z); }, x, y);
@@ -77,7 +77,7 @@ void CKD_Projection::GetPlaneBasedEquidistantObliqueAzimuthalProjection(double c
                                                                         double latitude, double& x,
                                                                         double& y) const
 {
-    const double a = m_majorRadius;
+    const double a = majorRadius_;
     projectAzimuthal(
         *this, centreLongitude, centreLatitude, longitude, latitude,
         [a](double z) { return a * z; }, x, y);
@@ -89,7 +89,7 @@ void CKD_Projection::GetGeographicBasedAzimuthalOrthomorphicProjection(
 {
     const double rho = std::sqrt(x * x + y * y);
     const double polarDistance =
-        ParseDegreeBasedRadian(2.0 * std::atan(rho / (2.0 * m_majorRadius * scale)));
+        ParseDegreeBasedRadian(2.0 * std::atan(rho / (2.0 * majorRadius_ * scale)));
     GetGeographicBasedSpherical(centreLongitude, centreLatitude, polarDistance,
                                 planeAzimuth(*this, x, y), longitude, latitude);
 }
@@ -101,7 +101,7 @@ void CKD_Projection::GetGeographicBasedEquidistantObliqueAzimuthalProjection(dou
                                                                              double& latitude) const
 {
     const double rho = std::sqrt(x * x + y * y);
-    const double polarDistance = ParseDegreeBasedRadian(rho / m_majorRadius);
+    const double polarDistance = ParseDegreeBasedRadian(rho / majorRadius_);
     GetGeographicBasedSpherical(centreLongitude, centreLatitude, polarDistance,
                                 planeAzimuth(*this, x, y), longitude, latitude);
 }

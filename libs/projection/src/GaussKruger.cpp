@@ -15,13 +15,13 @@ void CKD_Projection::GetPlaneBasedGaussKrugerProjection(double centralMeridian, 
     const double t = sine / cosine;
     const double t2 = t * t;
     const double c2 = cosine * cosine;
-    const double e2 = m_firstEccentricity * m_firstEccentricity;
+    const double e2 = firstEccentricity_ * firstEccentricity_;
     const double eta2 = e2 / (1.0 - e2) * c2;
-    const double n = m_majorRadius / std::sqrt(1.0 - e2 * sine * sine);
+    const double n = majorRadius_ / std::sqrt(1.0 - e2 * sine * sine);
     // As GetArcLengthBasedMeridian (B, 0) gives it: the arc between the two
     // latitudes, so south of the equator it is the arc's magnitude.
     const double arcFromEquator = projection_detail::MeridianArcFromEquator(
-        m_majorRadius, e2, b, 2.0 * sine * cosine, c2 - sine * sine);
+        majorRadius_, e2, b, 2.0 * sine * cosine, c2 - sine * sine);
     const double meridianArc = b < 0.0 ? -arcFromEquator : arcFromEquator;
     const double l2 = l * l;
 
@@ -46,9 +46,9 @@ void CKD_Projection::GetGeographicBasedGaussKrugerProjection(double centralMerid
     const double cosine = std::cos(bf);
     const double t = sine / cosine;
     const double t2 = t * t;
-    const double e2 = m_firstEccentricity * m_firstEccentricity;
+    const double e2 = firstEccentricity_ * firstEccentricity_;
     const double eta2 = e2 / (1.0 - e2) * cosine * cosine;
-    const double n = m_majorRadius / std::sqrt(1.0 - e2 * sine * sine);
+    const double n = majorRadius_ / std::sqrt(1.0 - e2 * sine * sine);
     const double n2 = n * n;
     const double y2 = y * y;
 

@@ -37,27 +37,27 @@ class ProjOperation
 {
 public:
     explicit ProjOperation(const std::string& definition)
-        : m_context(proj_context_create(), &proj_context_destroy),
-          m_operation(proj_create(m_context.get(), definition.c_str()), &proj_destroy)
+        : context_(proj_context_create(), &proj_context_destroy),
+          operation_(proj_create(context_.get(), definition.c_str()), &proj_destroy)
     {
     }
-    bool valid() const { return m_operation != nullptr; }
+    bool valid() const { return operation_ != nullptr; }
 
     Plane forward(double longitude, double latitude) const
     {
-        const PJ_COORD c = proj_trans(m_operation.get(), PJ_FWD,
+        const PJ_COORD c = proj_trans(operation_.get(), PJ_FWD,
                                       proj_coord(longitude * kRadian, latitude * kRadian, 0, 0));
         return {c.xy.y, c.xy.x};
     }
     Geographic inverse(const Plane& p) const
     {
-        const PJ_COORD c = proj_trans(m_operation.get(), PJ_INV, proj_coord(p.y, p.x, 0, 0));
+        const PJ_COORD c = proj_trans(operation_.get(), PJ_INV, proj_coord(p.y, p.x, 0, 0));
         return {c.lp.lam / kRadian, c.lp.phi / kRadian};
     }
 
 private:
-    std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> m_context;
-    std::unique_ptr<PJ, decltype(&proj_destroy)> m_operation;
+    std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context_;
+    std::unique_ptr<PJ, decltype(&proj_destroy)> operation_;
 };
 
 double planeGap(const Plane& a, const Plane& b)

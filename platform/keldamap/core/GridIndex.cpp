@@ -33,7 +33,7 @@ void GridIndex::build(const GeoBox& bounds, const std::vector<Item>& items, std:
     cellWidth_ = w / cols_;
     cellHeight_ = h / rows_;
 
-    std::vector<std::uint32_t> counts(std::size_t(cols_) * rows_ + 1, 0);
+    std::vector<std::uint32_t> counts(std::size_t(cols_) * std::size_t(rows_) + 1, 0);
     std::vector<const Item*> gridded;
     gridded.reserve(items.size());
     for (const Item& item : items) {
@@ -48,7 +48,7 @@ void GridIndex::build(const GeoBox& bounds, const std::vector<Item>& items, std:
         gridded.push_back(&item);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                ++counts[std::size_t(r) * cols_ + c];
+                ++counts[cellIndex(c, r)];
     }
     cellStart_.assign(counts.size(), 0);
     for (std::size_t i = 1; i < counts.size(); ++i)
@@ -60,7 +60,7 @@ void GridIndex::build(const GeoBox& bounds, const std::vector<Item>& items, std:
         const auto [c1, r1] = cellOf(item->box.maxLon, item->box.maxLat);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                ids_[fill[std::size_t(r) * cols_ + c]++] = item->id;
+                ids_[fill[cellIndex(c, r)]++] = item->id;
     }
 }
 

@@ -35,7 +35,7 @@ public:
         const auto [c1, r1] = cellOf(box.maxLon, box.maxLat);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
-                const std::size_t cell = std::size_t(r) * cols_ + c;
+                const std::size_t cell = cellIndex(c, r);
                 for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k)
                     fn(ids_[k]);
             }
@@ -45,6 +45,11 @@ public:
 
 private:
     std::pair<int, int> cellOf(std::int32_t lon, std::int32_t lat) const;
+    // Cell (c, r) of the at most 1024 x 1024 grid, row by row.
+    std::size_t cellIndex(int c, int r) const
+    {
+        return std::size_t(r) * std::size_t(cols_) + std::size_t(c);
+    }
 
     GeoBox bounds_;
     int cols_ = 0;

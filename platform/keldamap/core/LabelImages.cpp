@@ -59,7 +59,7 @@ QSizeF LabelImages::textSize(const QString& text, const Style& style)
         double widest = 0;
         for (const QChar c : text)
             widest = std::max(widest, metrics.horizontalAdvance(c));
-        size = QSizeF(widest, metrics.height() * 0.92 * text.size());
+        size = QSizeF(widest, metrics.height() * 0.92 * double(text.size()));
     }
     sizes_.insert(key, size);
     return size;
@@ -104,7 +104,7 @@ const QImage& LabelImages::image(const QString& text, const Style& style)
         p.setBrush(style.colour);
         p.drawPath(path);
     }
-    return *images_.insert(key, std::move(img));
+    return *images_.emplace(key, std::move(img));
 }
 
 } // namespace kelda

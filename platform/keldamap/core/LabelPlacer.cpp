@@ -12,7 +12,7 @@ void LabelPlacer::reset(int width, int height)
     cols_ = std::max(1, (width + kCell - 1) / kCell);
     rows_ = std::max(1, (height + kCell - 1) / kCell);
     boxes_.clear();
-    cells_.assign(std::size_t(cols_) * rows_, {});
+    cells_.assign(std::size_t(cols_) * std::size_t(rows_), {});
 }
 
 QRectF LabelPlacer::BoundsOf(const OrientedRect& r)
@@ -52,7 +52,7 @@ template <class Fn> void LabelPlacer::forCells(const QRectF& b, Fn&& fn) const
     const int r1 = std::clamp(int(std::floor(b.bottom() / kCell)), 0, rows_ - 1);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c)
-            fn(std::size_t(r) * cols_ + c);
+            fn(std::size_t(r) * std::size_t(cols_) + std::size_t(c));
 }
 
 bool LabelPlacer::isFree(const OrientedRect& r) const

@@ -112,8 +112,8 @@ void LineRasterizer::render(QImage& image, int threads, int clipTop, int clipBot
     for (std::uint32_t i = 0; i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
         const float reach = std::max(s.r0, s.r1) + 1.5f;
-        const int b0 = int(std::floor((std::min(s.y0, s.y1) - reach - top) / kBandHeight));
-        const int b1 = int(std::floor((std::max(s.y0, s.y1) + reach - top) / kBandHeight));
+        const int b0 = int(std::floor((std::min(s.y0, s.y1) - reach - float(top)) / kBandHeight));
+        const int b1 = int(std::floor((std::max(s.y0, s.y1) + reach - float(top)) / kBandHeight));
         for (int b = std::max(0, b0); b <= std::min(bandCount - 1, b1); ++b)
             bands[std::size_t(b)].push_back(i);
     }
@@ -220,9 +220,9 @@ void LineRasterizer::renderBand(QImage& image, const std::vector<std::uint32_t>&
         const float outerR = std::max(s.r0, s.r1) + 0.5f;
         const float minY = std::min(s.y0, s.y1) - outerR;
         const float maxY = std::max(s.y0, s.y1) + outerR;
-        if (maxY < top || minY >= bottom)
+        if (maxY < float(top) || minY >= float(bottom))
             continue;
-        if (std::max(s.x0, s.x1) + outerR < 0 || std::min(s.x0, s.x1) - outerR >= width)
+        if (std::max(s.x0, s.x1) + outerR < 0 || std::min(s.x0, s.x1) - outerR >= float(width))
             continue;
 
         const Capsule outline(s.x0, s.y0, s.x1, s.y1, outerR, s.caps);
@@ -236,7 +236,7 @@ void LineRasterizer::renderBand(QImage& image, const std::vector<std::uint32_t>&
         const int y1 = std::min(bottom - 1, int(std::ceil(maxY)));
 
         for (int y = y0; y <= y1; ++y) {
-            const float py = y + 0.5f;
+            const float py = float(y) + 0.5f;
             float oL, oR;
             if (!outline.span(py, oL, oR))
                 continue;
@@ -251,7 +251,7 @@ void LineRasterizer::renderBand(QImage& image, const std::vector<std::uint32_t>&
             // pixel of the radius, where sqrt is well approximated by its tangent at the radius
             // (error below 0.05 of a pixel for radii over 2); thin lines take the exact root.
             auto coverage = [&](int x) {
-                const float px = x + 0.5f - s.x0;
+                const float px = float(x) + 0.5f - s.x0;
                 // Beyond a flat end the span already stops the line; measure from the end.
                 const float t = std::clamp((px * dx + qy * dy) * invLen2, 0.0f, 1.0f);
                 const float ex = px - dx * t, ey = qy - dy * t;

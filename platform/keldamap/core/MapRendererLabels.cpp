@@ -50,8 +50,6 @@ int PlacePixelSize(PlaceKind kind)
         return 14;
     case PlaceKind::CountySeat:
         return 13;
-    case PlaceKind::Town:
-        return 12;
     default:
         return 12;
     }
@@ -68,7 +66,7 @@ void BlitOver(QImage& target, const QImage& icon, int x, int y)
         const auto* src = reinterpret_cast<const QRgb*>(icon.constScanLine(ty - y));
         for (int tx = x0; tx < x1; ++tx) {
             const QRgb s = src[tx - x];
-            const std::uint32_t a = qAlpha(s);
+            const int a = qAlpha(s);
             if (a == 0)
                 continue;
             if (a == 255) {
@@ -76,10 +74,9 @@ void BlitOver(QImage& target, const QImage& icon, int x, int y)
                 continue;
             }
             const QRgb d = dst[tx];
-            const std::uint32_t inv = 255 - a;
-            dst[tx] =
-                qRgba(int(qRed(s) + qRed(d) * inv / 255), int(qGreen(s) + qGreen(d) * inv / 255),
-                      int(qBlue(s) + qBlue(d) * inv / 255), int(a + qAlpha(d) * inv / 255));
+            const int inv = 255 - a;
+            dst[tx] = qRgba(qRed(s) + qRed(d) * inv / 255, qGreen(s) + qGreen(d) * inv / 255,
+                            qBlue(s) + qBlue(d) * inv / 255, a + qAlpha(d) * inv / 255);
         }
     }
 }

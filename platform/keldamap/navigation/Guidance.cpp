@@ -65,7 +65,7 @@ PromptStages StagesFor(FeatureClass approach, double roadKmh, double vehicleKmh)
     s.ahead[std::size_t(s.count - 1)] = std::max(s.last(), vehicleKmh / 3.6 * kLastStageS);
     for (int i = s.count - 2; i >= 0; --i)
         s.ahead[std::size_t(i)] =
-            std::max(s.ahead[std::size_t(i)], s.ahead[std::size_t(i + 1)] * kStageSpacing);
+            std::max(s.ahead[std::size_t(i)], s.ahead[std::size_t(i) + 1] * kStageSpacing);
     const double last = s.last();
     const double kmh = vehicleKmh > 5 ? vehicleKmh : roadKmh * 0.5;
     s.now = std::clamp(kmh / 3.6 * 4, 30.0, std::min(120.0, last * 0.8));

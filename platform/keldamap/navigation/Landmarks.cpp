@@ -119,7 +119,7 @@ void Landmarks::build(const RoadNetwork& net)
             const bool backward = (t & 2) != 0;
             Costs(net, landmarks[std::size_t(landmark)], preference, backward, cost);
             auto& table = preference == RoutePreference::Distance ? distance_ : time_;
-            const std::size_t column = std::size_t(landmark) + (backward ? count_ : 0);
+            const std::size_t column = std::size_t(landmark) + (backward ? std::size_t(count_) : 0);
             for (std::size_t n = 0; n < cost.size(); ++n)
                 table[n * stride + column] =
                     static_cast<std::uint32_t>(std::min<std::uint64_t>(cost[n], kUnreachable));

@@ -32,7 +32,7 @@ public:
     const std::uint32_t* costs(RoutePreference preference, std::uint32_t node) const
     {
         const auto& table = preference == RoutePreference::Distance ? distance_ : time_;
-        return table.data() + std::size_t(node) * 2 * count_;
+        return table.data() + std::size_t(node) * 2 * std::size_t(count_);
     }
 
     // Bytes the cost tables hold.

@@ -537,7 +537,7 @@ void NavigationEngine::OnGpsFix(double longitude, double latitude, double course
     if (std::isfinite(elapsedS))
         fix.elapsedS = elapsedS;
     else if (fixClock_.isValid())
-        fix.elapsedS = fixClock_.restart() / 1000.0;
+        fix.elapsedS = double(fixClock_.restart()) / 1000.0;
     else
         fixClock_.start();
     lastFix_ = fix;

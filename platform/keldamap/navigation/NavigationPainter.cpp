@@ -283,8 +283,8 @@ void DrawTurnGlyph(QPainter& p, QRectF box, int code, const QColor& colour)
         const double dir = code == kTurnUTurnRight ? 1 : -1;
         path.moveTo(c + QPointF(8 * -dir, 22) * s);
         path.lineTo(c + QPointF(8 * -dir, -6) * s);
-        path.arcTo(QRectF(c.x() + (dir < 0 ? -8 : -8) * s, c.y() - 14 * s, 16 * s, 16 * s),
-                   dir < 0 ? 0 : 180, dir < 0 ? 180 : -180);
+        path.arcTo(QRectF(c.x() - 8 * s, c.y() - 14 * s, 16 * s, 16 * s), dir < 0 ? 0 : 180,
+                   dir < 0 ? 180 : -180);
         tip = c + QPointF(8 * dir, 14) * s;
         path.lineTo(tip);
         headAngle = 180;

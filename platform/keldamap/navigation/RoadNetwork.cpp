@@ -405,8 +405,8 @@ void RoadNetwork::addSheet(const std::vector<NetworkSheet>& sheets, std::uint32_
         bounds.push_back({drawn, kNoSheet});
 
         auto pointAt = [&](double at) {
-            const std::size_t k = std::min<std::size_t>(
-                std::upper_bound(along.begin(), along.end(), at) - along.begin(), along.size() - 1);
+            const auto after = std::upper_bound(along.begin(), along.end(), at);
+            const std::size_t k = std::min(std::size_t(after - along.begin()), along.size() - 1);
             const std::size_t a = k == 0 ? 0 : k - 1;
             const double step = along[k] - along[a];
             const double t = step > 0 ? std::clamp((at - along[a]) / step, 0.0, 1.0) : 0.0;
@@ -528,7 +528,7 @@ void RoadNetwork::buildArcs()
     for (std::uint32_t i = 0; i < edges_.size(); ++i) {
         const NetworkEdge& e = edges_[i];
         NetworkArc arc;
-        arc.edge = i;
+        arc.edge = i & 0x7FFFFFFFu; // 2^31 edges would not fit in memory
         arc.distanceCost = edgeCost(i, RoutePreference::Distance);
         arc.timeCost = edgeCost(i, RoutePreference::Time);
         if (e.forwardOpen()) {

@@ -20,7 +20,7 @@ SimulatedDrive::SimulatedDrive(VehicleFunction moveVehicle, EventsFunction handl
 {
     timer_.setInterval(kStepMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-        const double seconds = clock_.restart() / 1000.0;
+        const double seconds = double(clock_.restart()) / 1000.0;
         advance(std::min(seconds, kMaxStepS));
     });
 }

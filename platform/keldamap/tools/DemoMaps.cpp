@@ -130,12 +130,14 @@ SheetBuilder MakeCity(const CityOptions& o)
     };
     for (int i = 0; i < nx; ++i) {
         std::vector<GeoPoint> line;
+        line.reserve(std::size_t(ny));
         for (int j = 0; j < ny; ++j)
             line.push_back(node(i, j));
         b.addRoad(classOf(i), line, nameOf(i, true));
     }
     for (int j = 0; j < ny; ++j) {
         std::vector<GeoPoint> line;
+        line.reserve(std::size_t(nx));
         for (int i = 0; i < nx; ++i)
             line.push_back(node(i, j));
         b.addRoad(classOf(j), line, nameOf(j + 100, false));

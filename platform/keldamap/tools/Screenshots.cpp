@@ -112,6 +112,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir countryDir;
     std::vector<kelda::demo::StoreSheet> sheets;
+    sheets.reserve(country.size());
     for (const auto& b : country)
         sheets.push_back({&b, "region " + std::to_string(b.identity().sheet)});
     if (!kelda::demo::WriteStore(countryDir.path().toStdString(), sheets, &error)) {

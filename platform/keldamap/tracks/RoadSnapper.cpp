@@ -49,7 +49,7 @@ void RoadSnapper::build(const MapData& data)
                 const double dx = double(next.lon) - previous.lon,
                              dy = double(next.lat) - previous.lat;
                 const int steps =
-                    1 + int(std::max(std::fabs(dx), std::fabs(dy)) / (kCellUnits / 2));
+                    1 + int(std::max(std::fabs(dx), std::fabs(dy)) / (kCellUnits / 2.0));
                 std::uint64_t last = std::numeric_limits<std::uint64_t>::max();
                 for (int s = 0; s <= steps; ++s) {
                     const double f = double(s) / steps;

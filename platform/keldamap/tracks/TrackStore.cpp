@@ -106,7 +106,7 @@ void TrackStore::load()
             switches_.show = root.value(QLatin1String("show")).toBool(switches_.show);
             switches_.correct = root.value(QLatin1String("correct")).toBool(switches_.correct);
             switches_.record = root.value(QLatin1String("record")).toBool(switches_.record);
-            for (const QJsonValue& v : root.value(QLatin1String("tracks")).toArray()) {
+            for (const QJsonValue v : root.value(QLatin1String("tracks")).toArray()) {
                 const QJsonObject o = v.toObject();
                 const QString file = o.value(QLatin1String("file")).toString();
                 if (!IsTrackFileName(file) || !known.insert(file).second) {

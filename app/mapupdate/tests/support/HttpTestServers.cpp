@@ -46,12 +46,12 @@ PythonHttpServer::PythonHttpServer(const std::filesystem::path& root)
     const std::string directory = root.string();
     const char* argv[] = {"python3", "-u",        "-m",          "http.server",     "0",
                           "--bind",  "127.0.0.1", "--directory", directory.c_str(), nullptr};
-    const int rc = ::posix_spawnp(&m_pid, "python3", &actions, nullptr,
+    const int rc = ::posix_spawnp(&pid_, "python3", &actions, nullptr,
                                   const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (rc != 0) {
-        m_pid = -1;
+        pid_ = -1;
         ::close(out[0]);
         return;
     }
@@ -65,21 +65,21 @@ PythonHttpServer::PythonHttpServer(const std::filesystem::path& root)
             break;
         banner.append(buffer, static_cast<std::size_t>(n));
     }
-    m_output = out[0];
+    output_ = out[0];
     const std::size_t at = banner.find(" port ");
     if (at != std::string::npos)
-        m_port = std::atoi(banner.c_str() + at + 6);
+        port_ = std::atoi(banner.c_str() + at + 6);
 }
 
 PythonHttpServer::~PythonHttpServer()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
         int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        ::waitpid(pid_, &status, 0);
     }
-    if (m_output >= 0)
-        ::close(m_output);
+    if (output_ >= 0)
+        ::close(output_);
 }
 
 std::string HttpResponse(int status, const std::string& reason,
@@ -96,32 +96,32 @@ std::string OkResponse(const std::string& body)
     return HttpResponse(200, "OK", {"Content-Length: " + std::to_string(body.size())}, body);
 }
 
-ScriptedHttpServer::ScriptedHttpServer(Script script) : m_script(std::move(script))
+ScriptedHttpServer::ScriptedHttpServer(Script script) : script_(std::move(script))
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listener < 0 ||
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(m_wake, O_CLOEXEC) != 0)
+    if (listener_ < 0 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(wake_, O_CLOEXEC) != 0)
         return;
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
 }
 
 ScriptedHttpServer::~ScriptedHttpServer()
 {
-    if (m_wake[1] >= 0) {
+    if (wake_[1] >= 0) {
         const char stop = 's';
-        (void)!::write(m_wake[1], &stop, 1);
+        (void)!::write(wake_[1], &stop, 1);
     }
-    if (m_thread.joinable())
-        m_thread.join();
-    for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
+    if (thread_.joinable())
+        thread_.join();
+    for (int fd : {listener_, wake_[0], wake_[1]}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -129,13 +129,13 @@ ScriptedHttpServer::~ScriptedHttpServer()
 
 std::vector<std::string> ScriptedHttpServer::Requests() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_requests;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
 }
 
 bool ScriptedHttpServer::WaitReadable(int fd) const
 {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     while (::poll(fds, 2, -1) < 0) {
         if (errno != EINTR)
             return false;
@@ -145,8 +145,8 @@ bool ScriptedHttpServer::WaitReadable(int fd) const
 
 void ScriptedHttpServer::Serve()
 {
-    while (WaitReadable(m_listener)) {
-        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    while (WaitReadable(listener_)) {
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
         Answer(connection);
@@ -167,13 +167,13 @@ void ScriptedHttpServer::Answer(int connection)
         request.append(buffer, static_cast<std::size_t>(n));
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_requests.push_back(request);
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
     }
     // "GET <path> HTTP/1.1"
     const std::size_t begin = request.find(' ') + 1;
     const std::string path = request.substr(begin, request.find(' ', begin) - begin);
-    const ScriptedReply reply = m_script(path);
+    const ScriptedReply reply = script_(path);
     if (reply.answer) {
         SendAll(connection, reply.bytes);
         if (reply.tail)

@@ -19,14 +19,14 @@ public:
     PythonHttpServer& operator=(const PythonHttpServer&) = delete;
 
     // 0 when the server could not be started.
-    int Port() const { return m_port; }
+    int Port() const { return port_; }
 
 private:
-    pid_t m_pid = -1;
-    int m_port = 0;
+    pid_t pid_ = -1;
+    int port_ = 0;
     // The server's standard output, kept open while it runs: closing it early
     // would end Python with a broken pipe as it finishes its banner line.
-    int m_output = -1;
+    int output_ = -1;
 };
 
 // What the scripted server does with one request.
@@ -56,7 +56,7 @@ public:
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
     ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
 
-    int Port() const { return m_port; }
+    int Port() const { return port_; }
     // Request texts in arrival order, header only.
     std::vector<std::string> Requests() const;
 
@@ -65,11 +65,11 @@ private:
     void Answer(int connection);
     bool WaitReadable(int fd) const;
 
-    Script m_script;
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
-    int m_port = 0;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_requests;
-    std::thread m_thread;
+    Script script_;
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
 };

@@ -12,13 +12,13 @@ TempFolder::TempFolder()
         (std::filesystem::temp_directory_path() / "orvix-mapupdate-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary folder");
-    m_path = pattern;
+    path_ = pattern;
 }
 
 TempFolder::~TempFolder()
 {
     std::error_code error;
-    std::filesystem::remove_all(m_path, error);
+    std::filesystem::remove_all(path_, error);
 }
 
 void WriteFile(const std::filesystem::path& file, const std::string& content)

@@ -12,11 +12,11 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& relative) const { return m_path / relative; }
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& relative) const { return path_ / relative; }
 
 private:
-    std::filesystem::path m_path;
+    std::filesystem::path path_;
 };
 
 void WriteFile(const std::filesystem::path& file, const std::string& content);

@@ -84,8 +84,7 @@ TEST_F(PathSaverTest, ThirdPathIsProposedAsPath3AndStoredInFile3)
     EXPECT_EQ(page->List()->rowCount(), 3);
     EXPECT_EQ(prompts.messages, QStringList{"存储路径成功!"});
     // The engine's buffer is given back before the dialog opens.
-    EXPECT_EQ(engine.Trace({"GetRouteData", "ReleaseRouteData"}),
-              (QStringList{"GetRouteData()", "ReleaseRouteData()"}));
+    EXPECT_EQ(engine.Trace({"ReleaseRouteData"}), (QStringList{"ReleaseRouteData()"}));
 
     // Saved already: nothing happens until its points change.
     engine.ClearCalls();

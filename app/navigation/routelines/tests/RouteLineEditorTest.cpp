@@ -300,7 +300,7 @@ TEST_F(RouteLineEditorTest, LoadingAddsTheStoredPointsForTheEngineToShowWhole)
     EXPECT_EQ(engine.Trace(),
               (QStringList{"ClearRouteLine()", "AddRouteLinePoint(116.4, 39.9, \"A\", 1)",
                            "AddRouteLinePoint(117, 40, \"B\", 1)", "ShowRouteLine(1)",
-                           "SetMouseTool(1)", "GetMouseTool()"}));
+                           "SetMouseTool(1)"}));
     EXPECT_EQ(Names(), (QStringList{"1:A", "2:B"}));
     EXPECT_EQ(loadedRouteLine, 2);
     EXPECT_EQ(routeLineEditing, 1);

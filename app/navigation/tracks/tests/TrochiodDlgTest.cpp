@@ -152,9 +152,7 @@ TEST_F(TrochiodDlgTest, DeleteAndClearRefillTheList)
     engine.SetResults("GetTrackCount", {2, 0}); // none left after clearing
     page->RunCommand(CTrochiodDlg::kClear);
     page->RunCommand(CTrochiodDlg::kClear);
-    EXPECT_EQ(
-        engine.Trace({"ClearTracks", "GetTrackCount"}),
-        (QStringList{"GetTrackCount()", "ClearTracks()", "GetTrackCount()", "GetTrackCount()"}));
+    EXPECT_EQ(engine.Trace({"ClearTracks"}), (QStringList{"ClearTracks()"}));
     EXPECT_TRUE(Rows().isEmpty());
 }
 
@@ -162,7 +160,7 @@ TEST_F(TrochiodDlgTest, ClearWithoutTracksCallsNothingElse)
 {
     engine.SetResult("GetTrackCount", 0);
     page->RunCommand(CTrochiodDlg::kClear);
-    EXPECT_EQ(engine.Trace(), QStringList{"GetTrackCount()"});
+    EXPECT_TRUE(engine.Trace().isEmpty());
     EXPECT_EQ(Rows().size(), 3);
 }
 

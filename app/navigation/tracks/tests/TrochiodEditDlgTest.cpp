@@ -1,6 +1,7 @@
 #include "navigation/tracks/TrochiodEditDlg.h"
 
 #include "widgets/testing/ScriptedPrompts.h"
+#include "widgets/testing/ShortFades.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,7 @@ protected:
                dialog.result() == result;
     }
 
+    ShortFades shortFades;
     ScriptedPrompts prompts;
     CTrochiodEditDlg dialog{"早上", 255, 128, 0};
 };

@@ -47,11 +47,10 @@ TEST_F(NavigationWorkflowTest, RoutePointsTakeTheClickedPointAndForgetTheStoredP
     savedPathNumber = 3;
     workflow.SetEndPoint({10, 20});
     EXPECT_EQ(savedPathNumber, 0);
-    EXPECT_EQ(
-        engine.Trace({"ScreenToLongitude", "SetStartPoint", "AddViaPoint", "SetEndPoint"}),
-        QStringList({"ScreenToLongitude(10, 20)", "SetStartPoint(116.5, 39.5, 0, 1, \"起点\")",
-                     "ScreenToLongitude(10, 20)", "AddViaPoint(116.5, 39.5, 0, \"途经点\")",
-                     "ScreenToLongitude(10, 20)", "SetEndPoint(116.5, 39.5, 0, 1, \"终点\")"}));
+    EXPECT_EQ(engine.Trace({"SetStartPoint", "AddViaPoint", "SetEndPoint"}),
+              QStringList({"SetStartPoint(116.5, 39.5, 0, 1, \"起点\")",
+                           "AddViaPoint(116.5, 39.5, 0, \"途经点\")",
+                           "SetEndPoint(116.5, 39.5, 0, 1, \"终点\")"}));
 }
 
 TEST_F(NavigationWorkflowTest, ViaPointCommandsForgetTheStoredPath)

@@ -162,8 +162,8 @@ private:
     // does not define it.
     friend class CKD_ProjectionTestAccess;
 
-    double m_firstEccentricity;
-    double m_majorRadius;
+    double firstEccentricity_;
+    double majorRadius_;
 };
 
 #endif

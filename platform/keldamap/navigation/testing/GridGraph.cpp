@@ -18,7 +18,7 @@ RoadGraphSheet MakeGridGraph(int columns, int rows, double spacingM, std::uint32
     RoadGraphSheet g;
     g.id = {1, 1};
     const std::uint32_t name = g.strings.add("测试路");
-    g.nodes.reserve(std::size_t(columns) * rows);
+    g.nodes.reserve(std::size_t(columns) * std::size_t(rows));
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x) {
             const double east = x * spacingM + jitter(rng), north = y * spacingM + jitter(rng);

@@ -39,7 +39,7 @@ public:
     {
         g_.id = {1, 1};
         std::uniform_real_distribution<double> jitter(-kJitter * kSpacingM, kJitter * kSpacingM);
-        g_.nodes.reserve(std::size_t(side_) * side_ * 21 / 20);
+        g_.nodes.reserve(std::size_t(side_) * std::size_t(side_) * 21 / 20);
         for (int y = 0; y < side_; ++y)
             for (int x = 0; x < side_; ++x)
                 addNode(x * kSpacingM + jitter(rng_), y * kSpacingM + jitter(rng_));
@@ -63,7 +63,7 @@ public:
 private:
     static constexpr double kLat0 = 30.0, kLon0 = 110.0;
 
-    std::uint32_t at(int x, int y) const { return std::uint32_t(y) * std::uint32_t(side_) + x; }
+    std::uint32_t at(int x, int y) const { return std::uint32_t(y) * std::uint32_t(side_) + std::uint32_t(x); }
 
     GeoPoint point(double east, double north) const
     {
