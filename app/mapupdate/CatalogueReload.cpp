@@ -23,8 +23,8 @@ void CatalogueReload::Start(std::unique_ptr<SheetSyncOperations> sheetSync, Fini
         thread_.join();
     // The callback is shared so that it is still here when no thread takes it.
     auto finished = std::make_shared<Finished>(std::move(onFinished));
-    const bool started = StartWorker(
-        thread_, [folder = programFolder_, sheetSync = std::move(sheetSync), finished] {
+    const bool started =
+        StartWorker(thread_, [folder = programFolder_, sheetSync = std::move(sheetSync), finished] {
             MapSheetCatalogue catalogue;
             if (catalogue.Reload(folder, *sheetSync))
                 (*finished)(std::move(catalogue));

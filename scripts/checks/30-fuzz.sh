@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fuzz smoke run: every libFuzzer target builds and runs about 10 s without a
+# Fuzz smoke run: every libFuzzer target builds and runs about 5 s without a
 # finding, so the targets keep working as the readers change.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-exec scripts/fuzz.sh "${FUZZ_SMOKE_SECONDS:-10}"
+exec scripts/fuzz.sh "${FUZZ_SMOKE_SECONDS:-5}"

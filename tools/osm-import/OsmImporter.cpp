@@ -2,8 +2,8 @@
 
 #include "PinyinInitials.h"
 #include "RoadTags.h"
-#include "sheet/SheetBuilder.h"
 #include "sheet/GeoMath.h"
+#include "sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>

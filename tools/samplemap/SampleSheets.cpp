@@ -2,8 +2,8 @@
 
 #include "Districts.h"
 #include "Random.h"
-#include "sheet/SheetBuilder.h"
 #include "sheet/GeoMath.h"
+#include "sheet/SheetBuilder.h"
 
 #include <algorithm>
 #include <cmath>

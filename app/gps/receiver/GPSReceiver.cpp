@@ -1,8 +1,8 @@
 #include "gps/receiver/GPSReceiver.h"
 
 #include "common/UserPrompts.h"
-#include "gps/nmea/NmeaSentence.h"
 #include "common/WorkerThread.h"
+#include "gps/nmea/NmeaSentence.h"
 
 #include <algorithm>
 #include <iterator>

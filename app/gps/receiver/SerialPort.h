@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gps/receiver/PortMap.h"
 #include "common/UniqueFd.h"
+#include "gps/receiver/PortMap.h"
 
 #include <string>
 

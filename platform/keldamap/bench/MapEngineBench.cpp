@@ -20,8 +20,8 @@
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/MapRenderer.h"
 #include "keldamap/core/MapStyle.h"
-#include "sheet/GeoMath.h"
 #include "keldamap/tools/DemoMaps.h"
+#include "sheet/GeoMath.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "keldamap/control/KeldaMapControl.h"
 
-#include "keldamap/control/MapNotices.h"
 #include "keldamap/control/MapDecorations.h"
+#include "keldamap/control/MapNotices.h"
 #include "keldamap/navigation/NavigationEngine.h"
 #include "keldamap/places/PlaceEngine.h"
 #include "keldamap/tracks/TrackEngine.h"
@@ -201,9 +201,10 @@ void KeldaMapControl::SetMouseTool(int tool)
     measure_.toolChanged(mouseTool_, tool);
     mouseTool_ = tool;
     roam_.stop();
-    setCursor(tool == MouseTool::MeasureCoordinate || tool == MouseTool::MeasureDistance ? Qt::CrossCursor
-              : tool == MouseTool::AutoRoam            ? Qt::SizeAllCursor
-                                     : Qt::ArrowCursor);
+    setCursor(tool == MouseTool::MeasureCoordinate || tool == MouseTool::MeasureDistance
+                  ? Qt::CrossCursor
+              : tool == MouseTool::AutoRoam ? Qt::SizeAllCursor
+                                            : Qt::ArrowCursor);
     update();
 }
 

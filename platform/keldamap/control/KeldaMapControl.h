@@ -32,6 +32,10 @@
 
 #include "interface/KeldaMap.h"
 #include "keldamap/control/EngineSettings.h"
+#include "keldamap/control/MapLabels.h"
+#include "keldamap/control/MeasureTool.h"
+#include "keldamap/control/RoamTool.h"
+#include "keldamap/control/VehicleMarker.h"
 #include "keldamap/control/VoicePrompter.h"
 #include "keldamap/core/FrameCache.h"
 #include "keldamap/core/LayerSet.h"
@@ -40,10 +44,6 @@
 #include "keldamap/core/MapStyle.h"
 #include "keldamap/core/RegionIndex.h"
 #include "keldamap/core/Viewport.h"
-#include "keldamap/control/MapLabels.h"
-#include "keldamap/control/MeasureTool.h"
-#include "keldamap/control/RoamTool.h"
-#include "keldamap/control/VehicleMarker.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -298,7 +298,10 @@ private:
     // Map areas the decorations cover, kept free of labels.
     std::vector<QRectF> decorationAreas() const;
     void drawVehicle(QPainter& p);
-    const kelda::MapStyle& style() const { return displayMode_ == DisplayMode::Night ? night_ : day_; }
+    const kelda::MapStyle& style() const
+    {
+        return displayMode_ == DisplayMode::Night ? night_ : day_;
+    }
     // Screen point of a geographic point; false when it is not on the drawn ground.
     bool screenOf(double lon, double lat, QPointF& out) const;
     void fitToBox(const kelda::GeoBox& box);

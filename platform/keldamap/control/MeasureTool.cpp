@@ -8,8 +8,9 @@ namespace kelda {
 
 void MeasureTool::toolChanged(int from, int to)
 {
-    const bool keepDistance =
-        from == MouseTool::MeasureDistance && to != MouseTool::MeasureCoordinate && to != MouseTool::MeasureDistance && points_.size() > 1;
+    const bool keepDistance = from == MouseTool::MeasureDistance &&
+                              to != MouseTool::MeasureCoordinate &&
+                              to != MouseTool::MeasureDistance && points_.size() > 1;
     finished_ = keepDistance ? std::move(points_) : decltype(points_)();
     points_.clear();
 }
@@ -58,7 +59,8 @@ void MeasureTool::draw(QPainter& p, const MapStyle& style, int tool,
                        const ScreenPointFunction& screenOf, std::optional<QPointF> pointer) const
 {
     const bool finished = points_.empty();
-    if (finished ? finished_.empty() : tool != MouseTool::MeasureCoordinate && tool != MouseTool::MeasureDistance)
+    if (finished ? finished_.empty()
+                 : tool != MouseTool::MeasureCoordinate && tool != MouseTool::MeasureDistance)
         return;
     const bool distance = finished || tool == MouseTool::MeasureDistance;
     std::vector<QPointF> screen;

@@ -3,8 +3,8 @@
 #include "keldamap/core/LayerSet.h"
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/MapStyle.h"
-#include "sheet/GeoMath.h"
 #include "keldamap/core/RendererShared.h"
+#include "sheet/GeoMath.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -4,11 +4,11 @@
 // railways, rivers, borders) with the LineRasterizer, then place symbols and labels placed
 // without collisions. Decorations and overlays (vehicle, scale bar, prompts) are the control's.
 
+#include "keldamap/core/GroundTiles.h"
 #include "keldamap/core/LabelImages.h"
 #include "keldamap/core/LabelPlacer.h"
 #include "keldamap/core/LineRasterizer.h"
 #include "keldamap/core/Viewport.h"
-#include "keldamap/core/GroundTiles.h"
 
 #include <QImage>
 #include <QPolygonF>

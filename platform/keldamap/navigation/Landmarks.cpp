@@ -1,7 +1,7 @@
 #include "keldamap/navigation/Landmarks.h"
 
-#include "sheet/GeoMath.h"
 #include "keldamap/navigation/HeapBytes.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <atomic>

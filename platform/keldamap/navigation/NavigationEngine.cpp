@@ -194,7 +194,8 @@ bool NavigationEngine::HasDestination() const
 int NavigationEngine::FindViaPoint(double longitude, double latitude,
                                    const Viewport& viewport) const
 {
-    return ValidMapLonLat(longitude, latitude) ? points_.findVia(longitude, latitude, viewport) : -1;
+    return ValidMapLonLat(longitude, latitude) ? points_.findVia(longitude, latitude, viewport)
+                                               : -1;
 }
 
 bool NavigationEngine::DeleteViaPoint(int number)

@@ -22,8 +22,8 @@
 // are a run of its sheet's shape points, so the sheets are held for as long as the network.
 
 #include "keldamap/navigation/SheetCoverage.h"
-#include "sheet/SheetModel.h"
 #include "keldamap/navigation/SnapGrid.h"
+#include "sheet/SheetModel.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "keldamap/navigation/Router.h"
 
-#include "sheet/GeoMath.h"
 #include "keldamap/navigation/RouteHierarchy.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <functional>

@@ -35,8 +35,7 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    static constexpr double kMetresPerUnit =
-        kEarthMeanRadiusMetres * kPi / 180.0 / kUnitsPerDegree;
+    static constexpr double kMetresPerUnit = kEarthMeanRadiusMetres * kPi / 180.0 / kUnitsPerDegree;
 
     GeoBox box_;
     std::int32_t cellUnits_ = 1;

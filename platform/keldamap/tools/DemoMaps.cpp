@@ -1,7 +1,7 @@
 #include "keldamap/tools/DemoMaps.h"
 
-#include "sheet/SheetDirectory.h"
 #include "sheet/GeoMath.h"
+#include "sheet/SheetDirectory.h"
 
 #include <algorithm>
 #include <cmath>

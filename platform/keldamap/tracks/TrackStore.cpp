@@ -1,8 +1,8 @@
 #include "keldamap/tracks/TrackStore.h"
 
+#include "common/AtomicFile.h"
 #include "common/SetAside.h"
 #include "keldamap/core/PlacesLog.h"
-#include "common/AtomicFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "keldamap/core/MapRenderer.h"
 
-#include "keldamap/core/tests/TempProgramFolder.h"
 #include "keldamap/core/LayerSet.h"
 #include "keldamap/core/MapData.h"
 #include "keldamap/core/MapStyle.h"
+#include "keldamap/core/tests/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

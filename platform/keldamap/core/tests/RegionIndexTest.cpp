@@ -1,7 +1,7 @@
 #include "keldamap/core/RegionIndex.h"
 
-#include "keldamap/core/tests/TempProgramFolder.h"
 #include "keldamap/core/MapData.h"
+#include "keldamap/core/tests/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -38,8 +38,8 @@
 #include "keldamap/navigation/Router.h"
 #include "keldamap/navigation/testing/GridGraph.h"
 #include "keldamap/navigation/testing/ReferenceCheck.h"
-#include "sheet/GeoMath.h"
 #include "keldamap/navigation/testing/RoadHierarchyGraph.h"
+#include "sheet/GeoMath.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

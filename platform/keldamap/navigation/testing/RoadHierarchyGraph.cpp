@@ -63,7 +63,10 @@ public:
 private:
     static constexpr double kLat0 = 30.0, kLon0 = 110.0;
 
-    std::uint32_t at(int x, int y) const { return std::uint32_t(y) * std::uint32_t(side_) + std::uint32_t(x); }
+    std::uint32_t at(int x, int y) const
+    {
+        return std::uint32_t(y) * std::uint32_t(side_) + std::uint32_t(x);
+    }
 
     GeoPoint point(double east, double north) const
     {

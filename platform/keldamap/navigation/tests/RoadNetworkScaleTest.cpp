@@ -110,8 +110,7 @@ TEST(RoadHierarchyGraph, ShapedLikeARegionsRoads)
 // road within reach.
 RoadPosition ScanSnap(const RoadNetwork& net, GeoPoint p, double maxMetres)
 {
-    constexpr double kMetresPerUnit =
-        kEarthMeanRadiusMetres * kPi / 180 / kUnitsPerDegree;
+    constexpr double kMetresPerUnit = kEarthMeanRadiusMetres * kPi / 180 / kUnitsPerDegree;
     const double cosLat = std::cos(UnitsToDegrees(p.lat) * kPi / 180);
     const std::uint32_t bigEnough = std::min(50u, net.componentEdges(net.largestComponent()));
     struct Best
@@ -162,8 +161,7 @@ TEST(RoadNetworkSnap, GridsPerSheetAgreeWithAScanOfEverySegment)
     for (const RoadNode& n : region->nodes)
         box.extend(n.position);
     // Metres east and north of the region's south-west corner.
-    const double metresPerUnit =
-        kEarthMeanRadiusMetres * kPi / 180 / kUnitsPerDegree;
+    const double metresPerUnit = kEarthMeanRadiusMetres * kPi / 180 / kUnitsPerDegree;
     const double cosLat = std::cos(UnitsToDegrees(box.minLat) * kPi / 180);
     auto at = [&](double east, double north) {
         return GeoPoint{box.minLon + std::int32_t(east / (metresPerUnit * cosLat)),
