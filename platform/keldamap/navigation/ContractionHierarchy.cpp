@@ -10,8 +10,10 @@ namespace {
 
 constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
 // Witness searches stop after this many nodes: a shortcut too many is harmless, a search that
-// runs through the whole graph for each one is not.
-constexpr std::size_t kWitnessSettled = 100;
+// runs through the whole graph for each one is not. Estimating a node's priority looks less far
+// than contracting it.
+constexpr std::size_t kEstimateSettled = 40;
+constexpr std::size_t kContractSettled = 400;
 // Where the graph left has grown dense (the middle of a street grid), contracting a node takes
 // time in the square of its degree and saves a query little: nodes with more ways through them
 // than this stay uncontracted, a small core that queries search as it is.
@@ -22,12 +24,6 @@ struct Link
     std::uint32_t other;
     std::uint32_t cost;
     std::uint32_t via;
-    std::uint32_t hops; // input edges the link stands for
-};
-
-struct Shortcut
-{
-    std::uint32_t tail, head, cost, via, hops;
 };
 
 // The graph that is left while nodes are removed, with the edges each one had when it went.
@@ -35,12 +31,13 @@ class Contraction
 {
 public:
     Contraction(std::uint32_t nodeCount, const std::vector<HierarchyInput>& edges)
-        : out_(nodeCount), in_(nodeCount), deleted_(nodeCount, 0), distance_(nodeCount, kUnreached),
-          stamp_(nodeCount, 0), target_(nodeCount, false)
+        : out_(nodeCount), in_(nodeCount), deleted_(nodeCount, 0), level_(nodeCount, 0),
+          changed_(nodeCount, false), distance_(nodeCount, kUnreached), stamp_(nodeCount, 0),
+          target_(nodeCount, false)
     {
         for (const HierarchyInput& e : edges)
             if (e.tail != e.head && e.tail < nodeCount && e.head < nodeCount)
-                link({e.tail, e.head, e.cost, e.id, 1});
+                link(e.tail, e.head, e.cost, e.id);
     }
 
     // False when cancelled.
@@ -50,48 +47,44 @@ public:
         const auto n = static_cast<std::uint32_t>(out_.size());
         using Item = std::pair<std::int64_t, std::uint32_t>;
         std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+        std::vector<HierarchyInput> shortcuts;
         std::vector<bool> contracted(n, false);
-        std::vector<bool> dirty(n, false); // edges came or went since its priority was computed
         auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
         for (std::uint32_t v = 0; v < n; ++v) {
             if (cancelled())
                 return false;
-            queue.push({priority(v), v});
+            queue.push({priority(v, shortcuts), v});
+            changed_[v] = false;
         }
         while (!queue.empty()) {
             if (cancelled())
                 return false;
             const auto [was, v] = queue.top();
             queue.pop();
-            if (contracted[v])
-                continue;
             if (in_[v].size() * out_[v].size() > kCorePairs)
                 continue; // stays in the core
             // Priorities go stale as the graph round a node changes: take v only while it still
             // comes first.
-            if (dirty[v]) {
-                dirty[v] = false;
-                const std::int64_t now = priority(v);
+            if (changed_[v]) {
+                changed_[v] = false;
+                const std::int64_t now = priority(v, shortcuts);
                 if (!queue.empty() && now > queue.top().first) {
                     queue.push({now, v});
                     continue;
                 }
-            } else {
-                findShortcuts(v);
+            } else if (!queue.empty() && was > queue.top().first) {
+                queue.push({was, v});
+                continue;
             }
+            findShortcuts(v, shortcuts, kContractSettled);
             for (const Link& l : out_[v])
                 up[v].push_back({l.other, l.cost, l.via});
             for (const Link& l : in_[v])
                 down[v].push_back({l.other, l.cost, l.via});
             contracted[v] = true;
-            for (const auto* links : {&out_[v], &in_[v]})
-                for (const Link& l : *links) {
-                    ++deleted_[l.other];
-                    dirty[l.other] = true;
-                }
             remove(v);
-            for (const Shortcut& s : shortcuts_)
-                link(s);
+            for (const HierarchyInput& s : shortcuts)
+                link(s.tail, s.head, s.cost, s.id);
         }
         // The core's nodes all rank above the contracted ones and are searched as they are:
         // each of their edges is both an up edge of its tail and a down edge of its head.
@@ -107,42 +100,34 @@ public:
     }
 
 private:
-    // What contracting v costs the rest: the edges and input edges its shortcuts add against
-    // those it takes away, and its neighbours contracted already, so that the contraction
-    // spreads evenly over the graph.
-    std::int64_t priority(std::uint32_t v)
+    // What contracting v costs the rest: the shortcuts it needs against the edges it takes
+    // away, plus terms that spread the contraction evenly over the graph.
+    std::int64_t priority(std::uint32_t v, std::vector<HierarchyInput>& shortcuts)
     {
-        findShortcuts(v);
+        findShortcuts(v, shortcuts, kEstimateSettled);
+        const auto added = std::int64_t(shortcuts.size());
         const auto removed = std::int64_t(out_[v].size() + in_[v].size());
-        std::int64_t removedHops = 0, addedHops = 0;
-        for (const Link& l : out_[v])
-            removedHops += l.hops;
-        for (const Link& l : in_[v])
-            removedHops += l.hops;
-        for (const Shortcut& s : shortcuts_)
-            addedHops += s.hops;
-        const auto added = std::int64_t(shortcuts_.size());
-        return 2 * (added - removed) + (addedHops - removedHops) + deleted_[v];
+        return 2 * (added - removed) + deleted_[v] + level_[v];
     }
 
-    // The shortcuts contracting v needs: each way through v that no other path matches.
-    void findShortcuts(std::uint32_t v)
+    void findShortcuts(std::uint32_t v, std::vector<HierarchyInput>& shortcuts,
+                       std::size_t maxSettled)
     {
-        shortcuts_.clear();
+        shortcuts.clear();
         std::uint64_t farthest = 0;
         for (const Link& o : out_[v]) {
             farthest = std::max<std::uint64_t>(farthest, o.cost);
             target_[o.other] = true;
         }
         for (const Link& i : in_[v]) {
-            witnessSearch(i.other, v, i.cost + farthest, out_[v].size());
+            witnessSearch(i.other, v, i.cost + farthest, maxSettled, out_[v].size());
             for (const Link& o : out_[v]) {
                 if (o.other == i.other)
                     continue;
                 const std::uint64_t through = std::uint64_t(i.cost) + o.cost;
                 if (reached(o.other) > through)
-                    shortcuts_.push_back({i.other, o.other, static_cast<std::uint32_t>(through),
-                                          v | HierarchyEdge::kShortcut, i.hops + o.hops});
+                    shortcuts.push_back({i.other, o.other, static_cast<std::uint32_t>(through),
+                                         v | HierarchyEdge::kShortcut});
             }
         }
         for (const Link& o : out_[v])
@@ -157,7 +142,7 @@ private:
     // Least costs from `source` up to `limit`, avoiding `skip`, over a bounded part of the graph;
     // done once the `targets` nodes marked as targets are settled.
     void witnessSearch(std::uint32_t source, std::uint32_t skip, std::uint64_t limit,
-                       std::size_t targets)
+                       std::size_t maxSettled, std::size_t targets)
     {
         if (++search_ == 0) {
             std::fill(stamp_.begin(), stamp_.end(), 0);
@@ -176,7 +161,7 @@ private:
         relax(source, 0);
         std::size_t settled = 0;
         std::size_t found = 0;
-        while (!heap_.empty() && settled < kWitnessSettled && found < targets) {
+        while (!heap_.empty() && settled < maxSettled && found < targets) {
             std::pop_heap(heap_.begin(), heap_.end(), std::greater<Item>());
             const auto [cost, n] = heap_.back();
             heap_.pop_back();
@@ -190,20 +175,21 @@ private:
         }
     }
 
-    // Adds the edge, or lowers the cost of the one there.
-    void link(const Shortcut& s)
+    // Adds tail -> head, or lowers the cost of the one there.
+    void link(std::uint32_t tail, std::uint32_t head, std::uint32_t cost, std::uint32_t via)
     {
         auto update = [&](std::vector<Link>& links, std::uint32_t other) {
             for (Link& l : links)
                 if (l.other == other) {
-                    if (s.cost < l.cost)
-                        l = {other, s.cost, s.via, s.hops};
+                    if (cost < l.cost)
+                        l = {other, cost, via};
                     return;
                 }
-            links.push_back({other, s.cost, s.via, s.hops});
+            links.push_back({other, cost, via});
         };
-        update(out_[s.tail], s.head);
-        update(in_[s.head], s.tail);
+        update(out_[tail], head);
+        update(in_[head], tail);
+        changed_[tail] = changed_[head] = true;
     }
 
     void remove(std::uint32_t v)
@@ -213,22 +199,31 @@ private:
                                        [v](const Link& l) { return l.other == v; }),
                         links.end());
         };
-        for (const Link& l : out_[v])
+        auto touch = [&](std::uint32_t n) {
+            changed_[n] = true;
+            ++deleted_[n];
+            level_[n] = std::max(level_[n], level_[v] + 1);
+        };
+        for (const Link& l : out_[v]) {
             drop(in_[l.other]);
-        for (const Link& l : in_[v])
+            touch(l.other);
+        }
+        for (const Link& l : in_[v]) {
             drop(out_[l.other]);
+            touch(l.other);
+        }
         std::vector<Link>().swap(out_[v]);
         std::vector<Link>().swap(in_[v]);
     }
 
     std::vector<std::vector<Link>> out_, in_;
-    std::vector<std::int64_t> deleted_; // contracted neighbours
+    std::vector<std::int64_t> deleted_, level_;
+    std::vector<bool> changed_; // edges came or went since the node's priority was computed
     std::vector<std::uint64_t> distance_;
     std::vector<std::uint32_t> stamp_;
     std::vector<bool> target_; // the out-neighbours of the node being contracted
     std::uint32_t search_ = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> heap_;
-    std::vector<Shortcut> shortcuts_;
 };
 
 void Flatten(std::vector<std::vector<HierarchyEdge>>& rows, std::vector<std::uint32_t>& first,
