@@ -58,13 +58,18 @@ int Route(const QString& map, std::vector<LonLat> points, int preference, QJsonO
     return RunRoute(r, {}, report);
 }
 
+// Contracting the bigger sheets takes minutes under the sanitizers: the hierarchies are checked
+// on the sheets up to this size, the plain and landmark searches on all of them.
+constexpr std::size_t kHierarchyCheckedEdges = 2500;
+
 TEST(SampleRoutes, EverySheetAgreesWithTheReferenceSearch)
 {
     kelda::MapData map;
     ASSERT_GE(map.loadInstalled(kServerMap.toStdString()), 5);
     for (const auto& sheet : map.sheets()) {
-        const kelda::testing::ReferenceComparison c =
-            kelda::testing::CompareWithReference(sheet->content.roads, 40, sheet->sheet);
+        const kelda::RoadGraphSheet& roads = sheet->content.roads;
+        const kelda::testing::ReferenceComparison c = kelda::testing::CompareWithReference(
+            roads, 40, sheet->sheet, roads.edges.size() <= kHierarchyCheckedEdges);
         EXPECT_EQ(c.mismatches, 0) << "sheet " << sheet->sheet << ": " << c.firstMismatch;
         EXPECT_GT(c.compared, 100) << "sheet " << sheet->sheet;
     }

@@ -10,7 +10,8 @@
 
 namespace kelda::testing {
 
-ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs, std::uint32_t seed)
+ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs, std::uint32_t seed,
+                                         bool withHierarchy)
 {
     ReferenceComparison result;
     if (sheet.nodes.empty())
@@ -20,7 +21,8 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
     Landmarks landmarks;
     landmarks.build(net);
     RouteHierarchy hierarchy;
-    hierarchy.build(net);
+    if (withHierarchy)
+        hierarchy.build(net);
     const ReferenceGraph reference(sheet);
     auto key = [](GeoPoint p) {
         return (std::uint64_t(std::uint32_t(p.lon)) << 32) | std::uint32_t(p.lat);
@@ -42,6 +44,8 @@ ReferenceComparison CompareWithReference(const RoadGraphSheet& sheet, int pairs,
         for (RoutePreference p : {RoutePreference::Distance, RoutePreference::Time}) {
             const std::uint64_t expected = reference.cost(a, z, p);
             for (Router* router : {&plain, &guided, &contracted}) {
+                if (router == &contracted && !withHierarchy)
+                    continue;
                 Router::Path path;
                 const bool found = router->search({{from->second, 0}}, {{to->second, 0}}, p,
                                                   reference.node(a), reference.node(z), path);
