@@ -471,6 +471,7 @@ bool NavigationEngine::NavigateToNearest(double longitude, double latitude, int 
     }
     // The nearest by the road, not as the crow flies.
     std::vector<PlannedStop> places;
+    places.reserve(candidates.size());
     for (const PlaceCandidate& c : candidates)
         places.push_back({RouteStop::End, c.position, c.name.toStdString(), {}});
     const PlannedStop from{RouteStop::Start, here, "当前位置", {}};

@@ -267,6 +267,7 @@ private:
 void RoadNetwork::build(const std::vector<std::shared_ptr<const RoadGraphSheet>>& graphs)
 {
     std::vector<NetworkSheet> sheets;
+    sheets.reserve(graphs.size());
     for (const auto& g : graphs)
         sheets.push_back({g, SheetCoverage()});
     buildLayered(sheets);
