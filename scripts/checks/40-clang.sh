@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The second compiler: builds the whole tree with clang (warnings as errors,
-# no debug info, so it stays quick) and runs every test. Its
-# compile_commands.json is what the clang-tidy check reads.
+# The second compiler: builds the product, its libraries and tools with clang
+# (warnings as errors, no debug info, so it stays quick; the tests are built and
+# run by the sanitizer build). Its compile_commands.json is what the clang-tidy
+# check reads.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset clang >/dev/null
@@ -11,11 +12,4 @@ if ! cmake --build --preset clang -j"$(nproc)" >"$log" 2>&1; then
   echo "clang: the build failed, see $log"
   exit 1
 fi
-log=build/clang/ctest.log
-if ctest --preset clang -j"$(nproc)" >"$log" 2>&1; then
-  echo "clang: $(grep -E 'tests passed' "$log")"
-else
-  grep -E '\*\*\*|Failed|Failure' "$log" | head -40
-  echo "clang: tests failed, see $log"
-  exit 1
-fi
+echo "clang: the product and its tools build"
