@@ -22,6 +22,7 @@
 #include "keldamap/core/MapStyle.h"
 #include "keldamap/tools/DemoMaps.h"
 #include "sheet/GeoMath.h"
+#include "sheet/testing/TempFolder.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -41,17 +42,7 @@ using namespace kelda;
 
 namespace {
 
-struct TempFolder
-{
-    fs::path path;
-    TempFolder()
-    {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("kelda_bench_" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
+using fixtures::TempFolder;
 
 demo::CityOptions DenseCity()
 {

@@ -5,6 +5,7 @@
 #include "sheet/SheetDirectory.h"
 #include "sheet/SheetFiles.h"
 #include "sheet/testing/FixtureSheets.h"
+#include "sheet/testing/TempFolder.h"
 
 #include <cstring>
 #include <filesystem>
@@ -17,17 +18,7 @@ using namespace kelda;
 
 namespace {
 
-struct TempFolder
-{
-    fs::path path;
-    TempFolder()
-    {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("kelda_sheet_" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
+using fixtures::TempFolder;
 
 struct Encoded
 {

@@ -9,6 +9,7 @@
 #include "keldamap/navigation/Router.h"
 #include "sheet/GeoMath.h"
 #include "sheet/SheetDirectory.h"
+#include "sheet/testing/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,17 +64,7 @@ osmimport::ImportResult Import(const fs::path& input, std::vector<std::string>* 
     return result;
 }
 
-struct TempFolder
-{
-    fs::path path;
-    TempFolder()
-    {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("osm_import_" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
+using kelda::fixtures::TempFolder;
 
 std::string ReadText(const fs::path& path)
 {
